@@ -1,0 +1,5 @@
+#pragma once
+#include <string>
+
+// Writes draken_meshes.cpp and tu95_meshes.cpp into dir.
+void writeMeshSources(const std::string& dir);
