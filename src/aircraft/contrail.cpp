@@ -1,0 +1,3 @@
+#include "aircraft/contrail.h"
+
+void drawContrailPuff(float&, float, const float*) {}

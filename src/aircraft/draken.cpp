@@ -1,0 +1,4 @@
+#include "aircraft/draken.h"
+
+void loadDrakenTextures() {}
+void drawDraken() {}

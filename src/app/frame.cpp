@@ -1,0 +1,126 @@
+#include "app/frame.h"
+
+#include "aircraft/draken.h"
+#include "aircraft/tu95.h"
+#include "app/input.h"
+#include "app/state.h"
+#include "app/toolkit.h"
+#include "scenery/runway.h"
+#include "scenery/sky.h"
+#include "scenery/terrain.h"
+#include "ui/digits.h"
+#include "ui/menu.h"
+
+namespace {
+
+// When a scene's object is drawn: never, only once the scene is set up, or always.
+enum Shown { kNever, kWhenReady, kAlways };
+
+struct SceneDrawing {
+    Shown sky1, runway, terrain, sky2, draken, tu95;
+};
+
+// Indexed by sceneNumber.
+const SceneDrawing sceneDrawing[10] = {
+    {kNever, kNever, kNever, kNever, kNever, kNever},              // menus
+    {kWhenReady, kWhenReady, kNever, kNever, kWhenReady, kNever},  // 1 take-off
+    {kNever, kNever, kWhenReady, kNever, kAlways, kNever},         // 2 terrain
+    {kNever, kNever, kNever, kWhenReady, kNever, kWhenReady},      // 3 bomber alone
+    {kNever, kNever, kNever, kAlways, kAlways, kNever},            // 4 fighter crosses
+    {kNever, kNever, kNever, kAlways, kAlways, kAlways},           // 5 closing in
+    {kNever, kNever, kNever, kAlways, kAlways, kAlways},           // 6 passing
+    {kNever, kNever, kNever, kAlways, kAlways, kAlways},           // 7 together
+    {kNever, kNever, kNever, kAlways, kNever, kAlways},            // 8 bomber turns
+    {kNever, kNever, kNever, kAlways, kAlways, kAlways},           // 9 break-away
+};
+
+bool shown(Shown when) { return when == kAlways || (when == kWhenReady && sceneReady == 1); }
+
+void rotateXyz(const float* rot) {
+    glRotatef(rot[0], 1, 0, 0);
+    glRotatef(rot[1], 0, 1, 0);
+    glRotatef(rot[2], 0, 0, 1);
+}
+
+void placeAt(const float* pos, const float* rot) {
+    glTranslatef(pos[0], pos[1], pos[2]);
+    rotateXyz(rot);
+}
+
+void enforceRunResolution() {
+    if (demoMode != 0 || sceneNumber <= 0 || resolutionIndex < 0 || resolutionIndex >= kResolutionCount) return;
+    const Resolution& wanted = resolutionTable[resolutionIndex];
+    if (windowWidth != wanted.width || windowHeight != wanted.height) applyResolution();
+}
+
+}  // namespace
+
+void displayFrame() {
+    windowWidth = glutGet(GLUT_WINDOW_WIDTH);
+    windowHeight = glutGet(GLUT_WINDOW_HEIGHT);
+
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    // A minimised window can report height 0: keep the aspect finite.
+    const double aspect = windowHeight > 0 ? double(windowWidth) / double(windowHeight) : 1.0;
+    gluPerspective(kFieldOfViewDegrees, aspect, kNearPlane, kFarPlane);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+
+    glutPostRedisplay();
+
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glLoadIdentity();
+    glEnable(GL_DEPTH_TEST);
+    glLoadIdentity();
+
+    if (menuScreen != 0) drawMenu();
+    if (menuScreen == 1) drawScoreOverlay();
+
+    enforceRunResolution();
+
+    const SceneDrawing& drawing = sceneDrawing[sceneNumber >= 0 && sceneNumber <= 9 ? sceneNumber : 0];
+
+    // The plain sky follows the camera's rotation and the ground's height only.
+    if (sceneNumber == 1 && sceneReady == 1) {
+        glPushMatrix();
+        glTranslatef(0, sceneryPos[1], 0);
+        rotateXyz(cameraRot);
+        if (shown(drawing.sky1)) drawSky1();
+        glPopMatrix();
+    }
+
+    glPushMatrix();
+    placeAt(cameraPos, cameraRot);
+    glPushMatrix();
+    placeAt(sceneryPos, sceneryRot);
+    if (shown(drawing.runway)) drawRunway();
+    if (shown(drawing.terrain)) drawTerrain();
+    if (shown(drawing.sky2)) drawSky2();
+    glPopMatrix();
+    glPopMatrix();
+
+    glPushMatrix();
+    placeAt(cameraPos, cameraRot);
+    glPushMatrix();
+    placeAt(drakenPos, drakenRot);
+    if (shown(drawing.draken)) drawDraken();
+    glPopMatrix();
+    glPushMatrix();
+    placeAt(tu95Pos, tu95Rot);
+    if (shown(drawing.tu95)) drawTu95();
+    glPopMatrix();
+    // Inside the camera transform, so the light stands still in the world.
+    glLightfv(GL_LIGHT0, GL_POSITION, lightPosition);
+    glPopMatrix();
+
+    glDisable(GL_DEPTH_TEST);
+    if (sceneNumber > 0) drawFpsOverlay();
+    glEnable(GL_DEPTH_TEST);
+
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glutSwapBuffers();
+
+    ++framesThisSecond;
+    if (sceneNumber > 0) ++dozarFrameCount;
+}

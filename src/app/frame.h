@@ -1,0 +1,8 @@
+#pragma once
+// Draws one whole frame from the shared state, swaps and counts it.
+
+constexpr double kFieldOfViewDegrees = 60.0;
+constexpr double kNearPlane = 1.0;
+constexpr double kFarPlane = 2048.0;
+
+void displayFrame();

@@ -1,0 +1,105 @@
+#include "app/input.h"
+
+#include "app/process.h"
+#include "app/score.h"
+#include "app/state.h"
+#include "app/toolkit.h"
+
+const Resolution resolutionTable[kResolutionCount] = {
+    {320, 240}, {400, 300}, {512, 384}, {640, 480}, {800, 600}, {1024, 768}, {1280, 1024},
+};
+
+namespace {
+
+void abortRun() {
+    menuScreen = 1;
+    sceneNumber = 0;
+    dozarFrameCount = 0;
+    computeScoreDigits();
+}
+
+void leaveFullScreenDemo() {
+    resolutionIndex = kMenuResolutionIndex;
+    applyResolution();
+    glutPositionWindow(savedWindowX, savedWindowY);
+}
+
+void enterFullScreen() {
+    resolutionIndex = kFullScreenIndex;
+    applyResolution();
+}
+
+void stepResolution(int by) {
+    resolutionIndex += by;
+    applyResolution();
+}
+
+struct KeyRule {
+    unsigned char key;
+    bool (*holds)();
+    void (*act)();
+};
+
+constexpr unsigned char kEscape = 27;
+
+// Rows of one key are tried from the top; the first whose condition holds acts.
+const KeyRule keyRules[] = {
+    {kEscape, [] { return isFullScreen == 1 && demoMode == 0; }, abortRun},
+    {kEscape, [] { return isFullScreen == 1 && demoMode == 1; }, leaveFullScreenDemo},
+    {kEscape, [] { return isFullScreen == 0 && sceneNumber > 0; }, abortRun},
+    {kEscape, [] { return isFullScreen == 0 && sceneNumber == 0 && menuScreen == 2; }, [] { menuScreen = 1; }},
+    {kEscape, [] { return isFullScreen == 0 && sceneNumber == 0 && menuScreen == 1; }, [] { endProcess(); }},
+    {'f', [] { return demoMode == 1 && isFullScreen == 0; }, enterFullScreen},
+    {'f', [] { return demoMode == 1 && isFullScreen == 1; }, leaveFullScreenDemo},
+    {'+', [] { return demoMode == 1 && resolutionIndex < 6 && isFullScreen == 0; }, [] { stepResolution(1); }},
+    {'-', [] { return demoMode == 1 && resolutionIndex > 0 && isFullScreen == 0; }, [] { stepResolution(-1); }},
+};
+
+}  // namespace
+
+void keyboardHandler(unsigned char key, int, int) {
+    for (const KeyRule& rule : keyRules) {
+        if (rule.key == key && rule.holds()) {
+            rule.act();
+            return;
+        }
+    }
+}
+
+void mouseHandler(int button, int state, int x, int y) {
+    if (button != GLUT_LEFT_BUTTON) return;
+    if (state == GLUT_DOWN) {
+        leftButtonDown = 1;
+        mouseX = x;
+        mouseY = y;
+    } else if (state == GLUT_UP) {
+        clickHandled = 0;
+        leftButtonDown = 0;
+        mouseX = 0;
+        mouseY = 0;
+    }
+}
+
+void applyResolution() {
+    if (resolutionIndex >= 0 && resolutionIndex < kResolutionCount) {
+        windowWidth = resolutionTable[resolutionIndex].width;
+        windowHeight = resolutionTable[resolutionIndex].height;
+        glutReshapeWindow(windowWidth, windowHeight);
+        isFullScreen = 0;
+    } else if (resolutionIndex == kFullScreenIndex) {
+        savedWindowX = glutGet(GLUT_WINDOW_X);
+        savedWindowY = glutGet(GLUT_WINDOW_Y);
+        isFullScreen = 1;
+        glutFullScreen();
+    }
+}
+
+void restoreMenuWindow() {
+    // A full-screen window may report position 0; freeglut also says so directly (under X
+    // without a window manager it reports the negated window position instead).
+    if (glutGet(GLUT_WINDOW_X) == 0 || glutGet(GLUT_WINDOW_Y) == 0 || glutGet(GLUT_FULL_SCREEN) == 1)
+        glutPositionWindow(savedWindowX, savedWindowY);
+    windowWidth = kMenuWindowWidth;
+    windowHeight = kMenuWindowHeight;
+    glutReshapeWindow(kMenuWindowWidth, kMenuWindowHeight);
+}

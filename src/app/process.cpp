@@ -1,0 +1,5 @@
+#include "app/process.h"
+
+#include <cstdlib>
+
+void endProcess() { std::exit(0); }

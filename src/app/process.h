@@ -1,0 +1,3 @@
+#pragma once
+// Ends the program with exit status 0 (quit button, Escape on the main menu, closed window).
+[[noreturn]] void endProcess();

@@ -1,0 +1,9 @@
+#pragma once
+// Creates the window and its GL state, registers the callbacks, loads every texture and
+// enters the main loop. Returns only if the toolkit's main loop does.
+
+constexpr int kWindowStartX = 80;  // px from the screen's left edge
+constexpr int kWindowStartY = 50;  // px from the screen's top edge
+extern const char* const kWindowTitle;
+
+int runDozar(int argc, char** argv);

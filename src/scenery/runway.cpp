@@ -1,0 +1,4 @@
+#include "scenery/runway.h"
+
+void loadRunwayTextures() {}
+void drawRunway() {}

@@ -1,0 +1,4 @@
+#include "scenery/terrain.h"
+
+void loadTerrainTextures() {}
+void drawTerrain() {}

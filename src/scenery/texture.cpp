@@ -1,0 +1,3 @@
+#include "scenery/texture.h"
+
+unsigned int loadTexture(const char*, int, int) { return 0; }

@@ -1,0 +1,5 @@
+#include "ui/digits.h"
+
+void loadDigitsTexture() {}
+void drawFpsOverlay() {}
+void drawScoreOverlay() {}
