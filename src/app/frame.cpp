@@ -55,17 +55,21 @@ void enforceRunResolution() {
 
 }  // namespace
 
+void applyProjection(int width, int height) {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    // A minimised window can report height 0: keep the aspect finite.
+    const double aspect = height > 0 ? double(width) / double(height) : 1.0;
+    gluPerspective(kFieldOfViewDegrees, aspect, kNearPlane, kFarPlane);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
 void displayFrame() {
     windowWidth = glutGet(GLUT_WINDOW_WIDTH);
     windowHeight = glutGet(GLUT_WINDOW_HEIGHT);
 
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    // A minimised window can report height 0: keep the aspect finite.
-    const double aspect = windowHeight > 0 ? double(windowWidth) / double(windowHeight) : 1.0;
-    gluPerspective(kFieldOfViewDegrees, aspect, kNearPlane, kFarPlane);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    applyProjection(windowWidth, windowHeight);
 
     glutPostRedisplay();
 

@@ -23,6 +23,15 @@ const GLfloat lightAmbient[4] = {0.1f, 0.1f, 0.1f, 0.1f};
 
 }  // namespace
 
+void setUpGlState() {
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    glEnable(GL_COLOR_MATERIAL);
+    glEnable(GL_NORMALIZE);
+    glLightfv(GL_LIGHT0, GL_AMBIENT, lightAmbient);
+    glClearColor(0.424f, 0.639f, 0.725f, 1.0f);
+}
+
 int runDozar(int argc, char** argv) {
     glutInit(&argc, argv);
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
@@ -31,12 +40,7 @@ int runDozar(int argc, char** argv) {
     glutCreateWindow(kWindowTitle);
     glutDisplayFunc(displayFrame);
 
-    glEnable(GL_LIGHTING);
-    glEnable(GL_LIGHT0);
-    glEnable(GL_COLOR_MATERIAL);
-    glEnable(GL_NORMALIZE);
-    glLightfv(GL_LIGHT0, GL_AMBIENT, lightAmbient);
-    glClearColor(0.424f, 0.639f, 0.725f, 1.0f);
+    setUpGlState();
 
     glutMouseFunc(mouseHandler);
     glutKeyboardFunc(keyboardHandler);

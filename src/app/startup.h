@@ -6,4 +6,8 @@ constexpr int kWindowStartX = 80;  // px from the screen's left edge
 constexpr int kWindowStartY = 50;  // px from the screen's top edge
 extern const char* const kWindowTitle;
 
+// The GL state every frame relies on: lighting, light 0, colour material, normalisation,
+// the ambient colour and the clear colour.
+void setUpGlState();
+
 int runDozar(int argc, char** argv);
