@@ -1,0 +1,32 @@
+#include "score_dir.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+ScoreDir::ScoreDir() {
+    previous_ = std::filesystem::current_path().string();
+    char pattern[] = "/tmp/dozar-score-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) throw std::runtime_error("cannot make a temporary directory");
+    path_ = pattern;
+    std::filesystem::current_path(path_);
+}
+
+ScoreDir::~ScoreDir() {
+    std::error_code ignored;
+    std::filesystem::current_path(previous_, ignored);
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ignored);
+    std::filesystem::remove_all(path_, ignored);
+}
+
+bool ScoreDir::exists() const { return std::filesystem::exists(path_ + "/score.txt"); }
+
+std::string ScoreDir::read() const {
+    std::ifstream file(path_ + "/score.txt");
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
