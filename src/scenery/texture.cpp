@@ -36,6 +36,8 @@ TexturePixels readTexturePixels(std::FILE* file, int width, int height) {
     if (!pixels) return nullptr;
     unsigned char header[kTextureHeaderBytes];
     if (std::fread(header, 1, sizeof header, file) == sizeof header) std::fread(pixels.get(), 1, size, file);
+    // The end of a short file is fine; a failed read (a directory, an I/O error) is not.
+    if (std::ferror(file)) return nullptr;
     swapRedAndBlue(pixels.get(), size);
     return pixels;
 }

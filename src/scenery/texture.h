@@ -16,7 +16,7 @@ using TexturePixels = std::unique_ptr<unsigned char[], FreeBytes>;
 
 // Reads the pixels that follow the header. A file shorter than its pixels is read as far
 // as it goes and the rest is zero. Empty when the picture cannot be held (a size that is
-// not positive, or a failed allocation).
+// not positive, or a failed allocation) or the file cannot be read.
 TexturePixels readTexturePixels(std::FILE* file, int width, int height);
 
 // As above from a path; empty also when the file cannot be opened.
