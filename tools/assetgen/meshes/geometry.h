@@ -36,7 +36,12 @@ using UvMap = std::function<Vec2(const Vec3& p, const Vec3& faceNormal, double u
 // An axis-aligned rectangle of a texture atlas, in s and t.
 struct UvRect {
     double s0, t0, s1, t1;
-    Vec2 at(double a, double b) const { return {s0 + (s1 - s0) * a, t0 + (t1 - t0) * b}; }
+    // a and b are fractions across and up the rectangle, kept inside it
+    Vec2 at(double a, double b) const {
+        a = a < 0 ? 0 : (a > 1 ? 1 : a);
+        b = b < 0 ? 0 : (b > 1 ? 1 : b);
+        return {s0 + (s1 - s0) * a, t0 + (t1 - t0) * b};
+    }
 };
 
 class MeshBuilder {
@@ -53,8 +58,9 @@ public:
     void loft(const std::vector<std::vector<Vec3>>& rows, bool closedU, bool closedV, const UvMap& uv,
               Vec3 outwardHint = {});
 
-    // Flat fan over a planar polygon (its centroid as hub), normal facing `facing`.
-    void cap(const std::vector<Vec3>& polygon, Vec3 facing, const UvMap& uv);
+    // Flat fan over a planar polygon, normal facing `facing`. The hub is the centroid (one
+    // triangle per edge) or, with hubOnEdge >= 0, the middle of that edge (one fewer).
+    void cap(const std::vector<Vec3>& polygon, Vec3 facing, const UvMap& uv, int hubOnEdge = -1);
 
     // A flat-shaded convex quad (corners in order), facing `facing`.
     void quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec3 facing, const UvMap& uv);
@@ -66,7 +72,6 @@ public:
     // its normal, with side walls.
     void plate(const std::vector<Vec3>& outline, Vec3 normal, double halfThickness, const UvMap& uv);
 
-    // Triangle count of a loft() over the given grid shape (tips counted once per segment).
     const std::vector<Vertex>& vertices() const { return verts_; }
     std::vector<Vertex>& vertices() { return verts_; }
     int triangleCount() const { return int(verts_.size() / 3); }
