@@ -86,11 +86,11 @@ void displayFrame() {
     const SceneDrawing& drawing = sceneDrawing[sceneNumber >= 0 && sceneNumber <= 9 ? sceneNumber : 0];
 
     // The plain sky follows the camera's rotation and the ground's height only.
-    if (sceneNumber == 1 && sceneReady == 1) {
+    if (shown(drawing.sky1)) {
         glPushMatrix();
         glTranslatef(0, sceneryPos[1], 0);
         rotateXyz(cameraRot);
-        if (shown(drawing.sky1)) drawSky1();
+        drawSky1();
         glPopMatrix();
     }
 

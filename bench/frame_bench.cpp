@@ -1,0 +1,105 @@
+// Prints how long displayFrame takes in each scene of the film, drawn offscreen at
+// 800 x 600 with the program's own pictures, and how long a timeline tick takes.
+//   build/dozar_bench [frames per scene]     (run from build/, where textures/ is)
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+#include "aircraft/draken.h"
+#include "aircraft/tu95.h"
+#include "app/frame.h"
+#include "app/startup.h"
+#include "app/state.h"
+#include "app/toolkit.h"
+#include "fake_glut.h"
+#include "offscreen.h"
+#include "scenery/runway.h"
+#include "scenery/sky.h"
+#include "scenery/terrain.h"
+#include "timeline/timeline.h"
+#include "ui/digits.h"
+#include "ui/menu.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kWidth = 800;
+constexpr int kHeight = 600;
+constexpr int kClick = 1000;  // ms on the fake clock
+
+// Mid-scene run times, ms.
+const int kSceneMiddles[9] = {9000, 23000, 38000, 49500, 54000, 61000, 80000, 97000, 105700};
+
+void playTo(int runTime) {
+    for (int t = fakeGlut().elapsedMs - kClick + 5; t <= runTime; t += 5) {
+        fakeGlut().elapsedMs = kClick + t;
+        timelineTick(0);
+    }
+}
+
+double millisecondsPerFrame(int frames) {
+    for (int i = 0; i < 3; ++i) displayFrame();
+    glFinish();
+    const auto start = Clock::now();
+    for (int i = 0; i < frames; ++i) displayFrame();
+    glFinish();
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count() / frames;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int frames = argc > 1 ? std::atoi(argv[1]) : 40;
+    OffscreenContext context(kWidth, kHeight);
+    glViewport(0, 0, kWidth, kHeight);
+    setUpGlState();
+    loadDigitsTexture();
+    loadMenuTextures();
+    loadDrakenTextures();
+    loadRunwayTextures();
+    loadSky1Texture();
+    loadTerrainTextures();
+    loadSky2Textures();
+    loadTu95Textures();
+    fakeGlut().windowWidth = kWidth;
+    fakeGlut().windowHeight = kHeight;
+    resolutionIndex = 4;
+
+    std::printf("Frame time at %d x %d on %s, %d frames each\n", kWidth, kHeight,
+                reinterpret_cast<const char*>(glGetString(GL_RENDERER)), frames);
+    std::printf("%-10s %10s %10s\n", "scene", "ms/frame", "frames/s");
+    const double menu = millisecondsPerFrame(frames);
+    std::printf("%-10s %10.2f %10.1f\n", "menu", menu, 1000.0 / menu);
+
+    fakeGlut().elapsedMs = kClick - 5;
+    timelineTick(0);
+    sceneNumber = 1;
+    menuScreen = 0;
+    fakeGlut().elapsedMs = kClick;
+    timelineTick(0);
+    double total = 0;
+    for (int scene = 1; scene <= 9; ++scene) {
+        playTo(kSceneMiddles[scene - 1]);
+        const double ms = millisecondsPerFrame(frames);
+        total += ms;
+        std::printf("scene %-4d %10.2f %10.1f\n", sceneNumber, ms, 1000.0 / ms);
+    }
+    std::printf("%-10s %10.2f %10.1f\n", "mean", total / 9, 9000.0 / total);
+
+    // The whole film's ticks, without drawing.
+    fakeGlut().elapsedMs = kClick - 5;
+    sceneNumber = 0;
+    menuScreen = 1;
+    timelineTick(0);
+    sceneNumber = 1;
+    menuScreen = 0;
+    fakeGlut().elapsedMs = kClick;
+    const auto start = Clock::now();
+    timelineTick(0);
+    playTo(107500);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    std::printf("timeline: %d ticks in %.2f ms, %.0f ns per tick\n", 107500 / 5 + 1, seconds * 1000,
+                seconds * 1e9 / (107500 / 5 + 1));
+    return 0;
+}
