@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "aircraft/draken.h"
-#include "aircraft/meshes/meshes.h"
 #include "aircraft/tu95.h"
 #include "app/state.h"
 #include "app/toolkit.h"
@@ -99,8 +98,6 @@ protected:
         }
         return count;
     }
-
-    static bool meshesGenerated() { return drakenBody.vertexCount > 0 && tu95Fuselage.vertexCount > 0; }
 };
 
 const float kUp[3] = {0.0f, 1.0f, 0.0f};
@@ -111,7 +108,6 @@ const float kFromAbove[3] = {0.0f, 300.0f, 0.0f};
 const float kFromRight[3] = {0.0f, 0.0f, 300.0f};
 
 TEST_F(AircraftViewsTest, GearAndFlameShowOnlyWhileTheirFlagIsOne) {
-    if (!meshesGenerated()) GTEST_SKIP() << "waits for the generated mesh tables";
     // Below the body's lowest point (0.33 units up) only the gear reaches; behind the
     // nozzle (x -5.83) only the flame.
     const Box gearBand = {{-3.8f, -0.3f, -2.0f}, {4.1f, 0.25f, 2.0f}};
@@ -143,7 +139,6 @@ TEST_F(AircraftViewsTest, GearAndFlameShowOnlyWhileTheirFlagIsOne) {
 }
 
 TEST_F(AircraftViewsTest, OutlinesSpanTheModelsAndAreBroadFromAboveAndSlimEdgeOn) {
-    if (!meshesGenerated()) GTEST_SKIP() << "waits for the generated mesh tables";
     loadDrakenTextures();
     loadTu95Textures();
     // Puffs past 134 units are fully transparent: only the aircraft themselves cover pixels.
