@@ -1,0 +1,129 @@
+// dozar-run's failure paths, through the real executable: each ends non-zero and says what
+// failed. Small fake programs stand in for the benchmark where it must misbehave.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Outcome {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string slurp(const std::string& path) {
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+class RunnerFailures : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/dozar-runner-test-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    std::string fake(const std::string& name, const std::string& script, bool executable = true) {
+        const std::string path = dir + "/" + name;
+        std::ofstream(path) << "#!/bin/sh\n" << script << "\n";
+        chmod(path.c_str(), executable ? 0755 : 0644);
+        return path;
+    }
+
+    // Runs dozar-run with these arguments; withoutDisplay clears DISPLAY for it.
+    Outcome runner(std::vector<std::string> args, bool withoutDisplay = false) {
+        const std::string exe = std::string(DOZAR_BUILD_DIR) + "/dozar-run";
+        const std::string outPath = dir + "/out.txt", errPath = dir + "/err.txt";
+        const pid_t pid = fork();
+        if (pid == 0) {
+            dup2(open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
+            dup2(open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
+            if (withoutDisplay) unsetenv("DISPLAY");
+            std::vector<char*> argv{const_cast<char*>(exe.c_str())};
+            for (std::string& a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            execv(exe.c_str(), argv.data());
+            _exit(99);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        Outcome o;
+        o.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        o.out = slurp(outPath);
+        o.err = slurp(errPath);
+        return o;
+    }
+
+    std::string dir;
+};
+
+TEST_F(RunnerFailures, ProgramThatCannotRunOrEndsEarly) {
+    const struct {
+        const char* name;
+        std::string program;
+        const char* message;
+    } cases[] = {
+        {"missing", dir + "/no-such-dozar", "does not exist"},
+        {"not executable", fake("plain-file", "exit 0", false), "cannot run the program"},
+        {"exits at once", fake("quits", "echo 'no GL for you' >&2; exit 3"),
+         "the program exited with status 3 before opening its window; its standard error said:\nno GL for you"},
+        {"crashes", fake("crashes", "kill -SEGV $$"), "the program was killed by signal 11"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome o = runner({"--program", c.program, "--timeout", "20"});
+        EXPECT_NE(o.status, 0);
+        EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
+        EXPECT_EQ(o.out.find("Score:"), std::string::npos) << o.out;
+    }
+}
+
+TEST_F(RunnerFailures, ProgramWithoutAWindowTimesOut) {
+    const std::string program = fake("sleeps", "exec sleep 30");
+    const Outcome o = runner({"--program", program, "--timeout", "2"});
+    EXPECT_NE(o.status, 0);
+    EXPECT_NE(o.err.find("timed out after 2 s waiting for the program's window"), std::string::npos) << o.err;
+}
+
+// The real program, given too little time for its film.
+TEST_F(RunnerFailures, RunThatNeverFinishesTimesOut) {
+    const Outcome o = runner({"--timeout", "6"});
+    EXPECT_NE(o.status, 0);
+    EXPECT_NE(o.err.find("timed out after 6 s"), std::string::npos) << o.err;
+    EXPECT_EQ(o.out.find("Score:"), std::string::npos) << o.out;
+}
+
+TEST_F(RunnerFailures, WithoutADisplayItStartsAndStopsItsOwnServer) {
+    const Outcome o = runner({"--program", fake("quits", "exit 4")}, true);
+    EXPECT_NE(o.status, 0);
+    EXPECT_NE(o.err.find("exited with status 4 before opening its window"), std::string::npos) << o.err;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(o.err, m, std::regex("started Xvfb on :(\\d+)"))) << o.err;
+    // Xvfb removes its lock file when it ends.
+    EXPECT_FALSE(fs::exists("/tmp/.X" + m[1].str() + "-lock"));
+}
+
+TEST_F(RunnerFailures, BadCommandLineShowsUsage) {
+    const Outcome o = runner({"--resolution", "999x999"});
+    EXPECT_EQ(o.status, 2);
+    EXPECT_NE(o.err.find("--resolution 999x999"), std::string::npos);
+    EXPECT_NE(o.err.find("Usage: dozar-run"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,177 @@
+// The runner's pure pieces: statistics of repeated runs, the score record, the command line
+// and the result files.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "options.h"
+#include "record.h"
+#include "results.h"
+#include "stats.h"
+
+namespace {
+
+struct StatsCase {
+    const char* name;
+    std::vector<long> scores;
+    double mean, median, deviation, relative;
+};
+
+TEST(ScoreStatistics, KnownScores) {
+    const StatsCase cases[] = {
+        {"single run", {12345}, 12345.0, 12345.0, 0.0, 0.0},
+        {"odd count, unsorted", {300, 100, 200}, 200.0, 200.0, 100.0, 50.0},
+        {"even count takes the middle pair", {4, 1, 3, 2}, 2.5, 2.5, std::sqrt(5.0 / 3.0), 100.0 * std::sqrt(5.0 / 3.0) / 2.5},
+        {"equal scores", {9000, 9000, 9000}, 9000.0, 9000.0, 0.0, 0.0},
+        {"all zero has no relative spread", {0, 0}, 0.0, 0.0, 0.0, 0.0},
+        {"large scores keep their precision", {99999998, 100000002}, 100000000.0, 100000000.0, std::sqrt(8.0),
+         100.0 * std::sqrt(8.0) / 1e8},
+    };
+    for (const StatsCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ScoreStatistics s = summarizeScores(c.scores);
+        EXPECT_EQ(s.count, int(c.scores.size()));
+        EXPECT_DOUBLE_EQ(s.mean, c.mean);
+        EXPECT_DOUBLE_EQ(s.median, c.median);
+        EXPECT_NEAR(s.standardDeviation, c.deviation, 1e-9);
+        EXPECT_NEAR(s.relativeStandardDeviation, c.relative, 1e-9);
+    }
+}
+
+TEST(ScoreStatistics, NoScoresGivesZeros) {
+    const ScoreStatistics s = summarizeScores({});
+    EXPECT_EQ(s.count, 0);
+    EXPECT_EQ(s.mean, 0.0);
+    EXPECT_EQ(s.relativeStandardDeviation, 0.0);
+}
+
+const char* const kRecord = "Sat Dec 05 17:30:05 2026\nResolution 800 x 600\nAverage FPS 114.8\nScore 12345\n\n";
+
+TEST(ScoreRecordParsing, ReadsACompleteRecord) {
+    ScoreRecord r;
+    ASSERT_EQ(parseScoreRecord(kRecord, r), RecordState::Complete);
+    EXPECT_EQ(r.date, "Sat Dec 05 17:30:05 2026");
+    EXPECT_EQ(r.width, 800);
+    EXPECT_EQ(r.height, 600);
+    EXPECT_EQ(r.averageFps, "114.8");
+    EXPECT_EQ(r.score, 12345);
+    EXPECT_EQ(r.text, kRecord);
+}
+
+TEST(ScoreRecordParsing, TellsUnfinishedFromBrokenText) {
+    const std::string full = kRecord;
+    const struct {
+        const char* name;
+        std::string text;
+        RecordState state;
+    } cases[] = {
+        {"nothing yet", "", RecordState::Incomplete},
+        {"cut before the empty line", full.substr(0, full.size() - 1), RecordState::Incomplete},
+        {"cut inside the score", full.substr(0, full.size() - 5), RecordState::Incomplete},
+        {"a later record follows", full + full, RecordState::Complete},
+        {"space-padded day", "Sat Dec  5 17:30:05 2026\nResolution 800 x 600\nAverage FPS 114.8\nScore 12345\n\n",
+         RecordState::Malformed},
+        {"missing resolution", "Sat Dec 05 17:30:05 2026\nAverage FPS 114.8\nScore 12345\n\n", RecordState::Malformed},
+        {"two decimals", "Sat Dec 05 17:30:05 2026\nResolution 800 x 600\nAverage FPS 114.84\nScore 12345\n\n",
+         RecordState::Malformed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScoreRecord r;
+        EXPECT_EQ(parseScoreRecord(c.text, r), c.state);
+    }
+}
+
+bool parse(std::vector<const char*> args, RunnerOptions& options, std::string& error) {
+    args.insert(args.begin(), "dozar-run");
+    return parseOptions(int(args.size()), args.data(), options, error);
+}
+
+TEST(RunnerOptionsParsing, AcceptsTheDocumentedForms) {
+    RunnerOptions o;
+    std::string error;
+    ASSERT_TRUE(parse({}, o, error)) << error;
+    EXPECT_EQ(o.resolutionIndex, 4);
+    EXPECT_EQ(o.repeat, 1);
+    EXPECT_FALSE(o.demo);
+    EXPECT_DOUBLE_EQ(effectiveTimeout(o), 167.5);
+
+    const struct {
+        const char* text;
+        int index;
+    } resolutions[] = {{"320x240", 0}, {"512x384", 2}, {"1280x1024", 6}, {"fullscreen", 7}};
+    for (const auto& r : resolutions) {
+        RunnerOptions chosen;
+        ASSERT_TRUE(parse({"--resolution", r.text}, chosen, error)) << r.text << ": " << error;
+        EXPECT_EQ(chosen.resolutionIndex, r.index) << r.text;
+    }
+
+    RunnerOptions many;
+    ASSERT_TRUE(parse({"--screenshot-at", "9000", "500", "9000", "--demo", "--screenshot-at", "200000", "--repeat",
+                       "3", "--timeout", "30.5"},
+                      many, error))
+        << error;
+    EXPECT_EQ(many.screenshotTimes, (std::vector<long>{500, 9000, 200000}));
+    EXPECT_TRUE(many.demo);
+    EXPECT_EQ(many.repeat, 3);
+    EXPECT_DOUBLE_EQ(effectiveTimeout(many), 30.5);
+    many.timeoutSeconds = 0.0;
+    // A screenshot after the film's end extends the default time-out.
+    EXPECT_DOUBLE_EQ(effectiveTimeout(many), 260.0);
+}
+
+TEST(RunnerOptionsParsing, RejectsBadCommandLinesSayingWhy) {
+    const struct {
+        std::vector<const char*> args;
+        const char* message;
+    } cases[] = {
+        {{"--resolution", "1000x700"}, "--resolution 1000x700"},
+        {{"--resolution"}, "--resolution needs a value"},
+        {{"--repeat", "0"}, "--repeat 0"},
+        {{"--repeat", "two"}, "--repeat two"},
+        {{"--screenshot-at"}, "--screenshot-at needs at least one time"},
+        {{"--screenshot-at", "--demo"}, "--screenshot-at needs at least one time"},
+        {{"--screenshot-at", "-5"}, "--screenshot-at -5"},
+        {{"--timeout", "0"}, "--timeout 0"},
+        {{"--demo", "--csv", "out.csv"}, "a demo run has none"},
+        {{"--fast"}, "unknown option --fast"},
+    };
+    for (const auto& c : cases) {
+        RunnerOptions o;
+        std::string error;
+        EXPECT_FALSE(parse(c.args, o, error)) << c.message;
+        EXPECT_NE(error.find(c.message), std::string::npos) << "got: " << error;
+    }
+}
+
+std::vector<RunResult> runsWithScores(const std::vector<long>& scores) {
+    std::vector<RunResult> runs;
+    for (long score : scores) {
+        RunResult run;
+        parseScoreRecord(kRecord, run.record);
+        run.record.score = score;
+        run.seconds = 107.5;
+        runs.push_back(run);
+    }
+    return runs;
+}
+
+TEST(RepeatResults, SummaryAndFilesCarryTheStatistics) {
+    const std::vector<RunResult> runs = runsWithScores({1000, 1100, 900});
+    EXPECT_EQ(formatSummary(runs),
+              "Scores: 1000 1100 900\nMean: 1000.0\nMedian: 1000.0\nRelative standard deviation: 10.00 %\n");
+
+    EXPECT_EQ(formatCsv(runs),
+              "run,date,width,height,average_fps,score,seconds\n"
+              "1,Sat Dec 05 17:30:05 2026,800,600,114.8,1000,107.50\n"
+              "2,Sat Dec 05 17:30:05 2026,800,600,114.8,1100,107.50\n"
+              "3,Sat Dec 05 17:30:05 2026,800,600,114.8,900,107.50\n");
+
+    const std::string json = formatJson("800x600", runs);
+    for (const char* part : {"\"resolution\": \"800x600\"", "\"score\": 1100", "\"average_fps\": 114.8",
+                             "\"mean\": 1000.0", "\"median\": 1000.0", "\"relative_standard_deviation_percent\": 10.00"})
+        EXPECT_NE(json.find(part), std::string::npos) << part << " in\n" << json;
+}
+
+}  // namespace

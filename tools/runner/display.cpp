@@ -1,0 +1,100 @@
+#include "display.h"
+
+#include <X11/Xlib.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "failure.h"
+
+namespace {
+
+// Big enough for a 1280 x 1024 window at the program's position (80, 50).
+const char* const kScreen = "1600x1200x24";
+constexpr int kStartTimeoutMs = 15000;
+
+bool canOpen(const std::string& name) {
+    Display* d = XOpenDisplay(name.c_str());
+    if (d == nullptr) return false;
+    XCloseDisplay(d);
+    return true;
+}
+
+}  // namespace
+
+DisplayServer::DisplayServer() {
+    const char* current = std::getenv("DISPLAY");
+    if (current != nullptr && *current != '\0') {
+        name_ = current;
+        if (!canOpen(name_)) throw RunFailure("cannot open the X display " + name_ + " named by DISPLAY");
+        return;
+    }
+    startXvfb();
+}
+
+DisplayServer::~DisplayServer() { stopXvfb(); }
+
+void DisplayServer::startXvfb() {
+    int fds[2];
+    if (pipe(fds) != 0) throw RunFailure("cannot make a pipe to start Xvfb");
+    xvfb_ = fork();
+    if (xvfb_ < 0) throw RunFailure("cannot fork to start Xvfb");
+    if (xvfb_ == 0) {
+        close(fds[0]);
+        const int null = open("/dev/null", O_RDWR);
+        if (null >= 0) {
+            dup2(null, 0);
+            dup2(null, 1);
+            dup2(null, 2);
+        }
+        // Xvfb picks a free display number and writes it to this descriptor once it is ready.
+        const std::string fd = std::to_string(fds[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", kScreen, "-nolisten", "tcp",
+               static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string number;
+    const long end = monotonicMs() + kStartTimeoutMs;
+    while (number.empty() || number.back() != '\n') {
+        pollfd p{fds[0], POLLIN, 0};
+        const long left = end - monotonicMs();
+        if (left <= 0 || interruptRequested()) break;
+        if (poll(&p, 1, int(left)) <= 0) continue;
+        char c = 0;
+        if (read(fds[0], &c, 1) != 1) break;
+        number += c;
+    }
+    close(fds[0]);
+    if (number.empty() || number.back() != '\n') {
+        stopXvfb();
+        throw RunFailure("there is no DISPLAY and Xvfb could not be started (is the package xvfb installed?)");
+    }
+    number.pop_back();
+    name_ = ":" + number;
+    setenv("DISPLAY", name_.c_str(), 1);
+    if (!canOpen(name_)) {
+        stopXvfb();
+        throw RunFailure("started Xvfb on " + name_ + " but cannot open that display");
+    }
+}
+
+void DisplayServer::stopXvfb() {
+    if (xvfb_ <= 0) return;
+    kill(xvfb_, SIGTERM);
+    int status = 0;
+    const long end = monotonicMs() + 5000;
+    while (waitpid(xvfb_, &status, WNOHANG) == 0) {
+        if (monotonicMs() > end) {
+            kill(xvfb_, SIGKILL);
+            waitpid(xvfb_, &status, 0);
+            break;
+        }
+        usleep(20000);
+    }
+    xvfb_ = -1;
+}

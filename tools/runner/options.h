@@ -1,0 +1,35 @@
+#pragma once
+// The runner's command line.
+#include <string>
+#include <vector>
+
+struct RunnerOptions {
+    // Index into the program's resolution choices: 0..6 windowed sizes, 7 full screen.
+    int resolutionIndex = 4;
+    int width = 800, height = 600;  // 0 x 0 for full screen
+    bool demo = false;
+    int repeat = 1;
+    std::string csvPath;
+    std::string jsonPath;
+    std::vector<long> screenshotTimes;  // ms after the click that starts the run, ascending
+    std::string screenshotDir = ".";
+    bool menuShots = false;
+    std::string programPath;  // empty: dozar next to the runner
+    std::string workDir;      // empty: a fresh temporary directory per run
+    double timeoutSeconds = 0.0;  // 0: derived from the film's length and the screenshots
+    bool help = false;
+};
+
+struct ResolutionChoice {
+    int width, height;
+};
+// The program's settings column, top to bottom; the last entry is full screen.
+extern const ResolutionChoice kResolutionChoices[8];
+
+// Fills options from argv; on a bad command line returns false with a message in error.
+bool parseOptions(int argc, const char* const* argv, RunnerOptions& options, std::string& error);
+
+// Seconds one run may take, launch to the end, when --timeout is not given.
+double effectiveTimeout(const RunnerOptions& options);
+
+const char* usageText();

@@ -1,0 +1,102 @@
+#include "program.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "failure.h"
+
+ProgramProcess::ProgramProcess(const std::string& path, const std::string& workDir, const std::string& stderrPath)
+    : stderrPath_(stderrPath) {
+    // A close-on-exec pipe carries errno back when exec fails, so that a missing or
+    // non-executable program is told apart from one that exits with status 127.
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) throw RunFailure("cannot make a pipe to start the program");
+    pid_ = fork();
+    if (pid_ < 0) throw RunFailure("cannot fork to start the program");
+    if (pid_ == 0) {
+        close(fds[0]);
+        int error = 0;
+        if (chdir(workDir.c_str()) != 0) error = errno;
+        const int err = open(stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int null = open("/dev/null", O_RDWR);
+        if (err >= 0) dup2(err, 2);
+        if (null >= 0) {
+            dup2(null, 0);
+            dup2(null, 1);
+        }
+        if (error == 0) {
+            execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+            error = errno;
+        }
+        if (write(fds[1], &error, sizeof error) < 0) _exit(126);
+        _exit(127);
+    }
+    close(fds[1]);
+    int error = 0;
+    ssize_t got = 0;
+    do {
+        got = read(fds[0], &error, sizeof error);
+    } while (got < 0 && errno == EINTR);
+    close(fds[0]);
+    if (got == ssize_t(sizeof error)) {
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        ended_ = true;
+        throw RunFailure("cannot run the program " + path + ": " + std::strerror(error));
+    }
+}
+
+ProgramProcess::~ProgramProcess() { kill(); }
+
+bool ProgramProcess::running() {
+    if (ended_) return false;
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) != pid_) return true;
+    ended_ = true;
+    if (WIFEXITED(status)) exitCode_ = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) signal_ = WTERMSIG(status);
+    return false;
+}
+
+bool ProgramProcess::waitForExit(int timeoutMs) {
+    const long end = monotonicMs() + timeoutMs;
+    while (running()) {
+        if (monotonicMs() > end) return false;
+        usleep(20000);
+    }
+    return true;
+}
+
+std::string ProgramProcess::howItEnded() const {
+    if (signal_ != 0) return "was killed by signal " + std::to_string(signal_) + " (" + strsignal(signal_) + ")";
+    return "exited with status " + std::to_string(exitCode_);
+}
+
+std::string ProgramProcess::standardErrorTail() const {
+    std::ifstream file(stderrPath_);
+    std::stringstream text;
+    text << file.rdbuf();
+    std::string s = text.str();
+    constexpr size_t kTail = 2000;
+    if (s.size() > kTail) s = "..." + s.substr(s.size() - kTail);
+    return s;
+}
+
+void ProgramProcess::kill() {
+    if (!running()) return;
+    ::kill(pid_, SIGTERM);
+    if (!waitForExit(2000)) {
+        ::kill(pid_, SIGKILL);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        ended_ = true;
+        signal_ = SIGKILL;
+    }
+}

@@ -1,0 +1,33 @@
+#pragma once
+// The benchmark program as a child process in its working directory.
+#include <sys/types.h>
+
+#include <string>
+
+class ProgramProcess {
+public:
+    // Starts path in workDir, its standard error to stderrPath. Throws RunFailure when the
+    // program cannot be executed at all.
+    ProgramProcess(const std::string& path, const std::string& workDir, const std::string& stderrPath);
+    ~ProgramProcess();
+    ProgramProcess(const ProgramProcess&) = delete;
+    ProgramProcess& operator=(const ProgramProcess&) = delete;
+
+    bool running();
+    // Waits up to timeoutMs for the end; false when it is still running.
+    bool waitForExit(int timeoutMs);
+    // "exited with status 3", "was killed by signal 11"; valid once running() is false.
+    std::string howItEnded() const;
+    int exitCode() const { return exitCode_; }
+    // The end of what the program wrote to standard error, for messages.
+    std::string standardErrorTail() const;
+    void kill();
+    pid_t pid() const { return pid_; }
+
+private:
+    pid_t pid_ = -1;
+    bool ended_ = false;
+    int exitCode_ = 0;    // when it exited
+    int signal_ = 0;      // when a signal ended it
+    std::string stderrPath_;
+};

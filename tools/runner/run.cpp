@@ -1,0 +1,323 @@
+#include "run.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "failure.h"
+#include "program.h"
+#include "record.h"
+#include "window.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Window pixels of the menu buttons and resolution boxes (x, y at their centres).
+struct Spot {
+    int x, y;
+};
+constexpr Spot kBenchmarkButton{144, 307};
+constexpr Spot kDemoButton{418, 308};
+constexpr Spot kSettingsButton{144, 355};
+constexpr Spot kBackButton{258, 356};
+// The settings column's boxes, x 15..47, by resolution index.
+constexpr Spot kResolutionBoxes[8] = {{31, 50},  {31, 87},  {31, 122}, {31, 159},
+                                      {31, 194}, {31, 230}, {31, 265}, {31, 302}};
+constexpr int kMenuWidth = 512, kMenuHeight = 384;
+
+// Long enough for a 5 ms tick to see the press even between slow frames.
+constexpr int kHoldMs = 100;
+// For the next frame to show the screen a click opened.
+constexpr int kSettleMs = 250;
+constexpr int kWindowTimeoutMs = 30000;
+constexpr int kStartTimeoutMs = 10000;
+constexpr long kFilmMs = 107500;
+
+std::string sizeText(int width, int height) { return std::to_string(width) + " x " + std::to_string(height); }
+
+std::string withStderr(const std::string& message, const ProgramProcess& program) {
+    std::string tail = program.standardErrorTail();
+    while (!tail.empty() && (tail.back() == '\n' || tail.front() == '\n'))
+        tail = tail.back() == '\n' ? tail.substr(0, tail.size() - 1) : tail.substr(1);
+    return tail.empty() ? message : message + "; its standard error said:\n" + tail;
+}
+
+std::string readFrom(const std::string& path, std::streamoff offset) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return "";
+    file.seekg(offset);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// A fresh directory under /tmp, removed when the run ends.
+class TempDir {
+public:
+    TempDir() {
+        char pattern[] = "/tmp/dozar-run-XXXXXX";
+        if (mkdtemp(pattern) == nullptr) throw RunFailure("cannot make a temporary directory under /tmp");
+        path_ = pattern;
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+class Run {
+public:
+    Run(const RunnerOptions& options, const std::string& program, int runNumber)
+        : options_(options), programPath_(program), runNumber_(runNumber) {}
+
+    RunResult execute();
+
+private:
+    void prepareWorkDir();
+    void launch();
+    void chooseResolutionAndStart();
+    void waitForStart();
+    void benchmark(RunResult& result);
+    void demo();
+    void takeDueScreenshots(long now);
+    void save(const Picture& picture, const std::string& name);
+    void shoot(const std::string& name);
+    void quitProgram();
+    void checkAlive(const std::string& during);
+    void checkDeadline(const std::string& waitingFor);
+    std::string pictureName(const std::string& base) const {
+        return options_.repeat > 1 ? "run-" + std::to_string(runNumber_) + "-" + base : base;
+    }
+
+    const RunnerOptions& options_;
+    std::string programPath_;
+    int runNumber_;
+    TempDir temp_;
+    std::string workDir_;
+    std::string scorePath_;
+    std::streamoff scoreOffset_ = 0;
+    std::unique_ptr<ProgramProcess> program_;
+    std::unique_ptr<ProgramWindow> window_;
+    long deadline_ = 0;
+    long clickTime_ = 0;
+    size_t nextShot_ = 0;
+    int wantWidth_ = 0, wantHeight_ = 0;
+};
+
+void Run::prepareWorkDir() {
+    workDir_ = options_.workDir.empty() ? temp_.path() + "/work" : options_.workDir;
+    std::error_code error;
+    fs::create_directories(workDir_, error);
+    if (!fs::is_directory(workDir_)) throw RunFailure("cannot make the working directory " + workDir_);
+    // The program reads textures/ relative to its working directory.
+    const fs::path textures = fs::absolute(fs::path(programPath_)).parent_path() / "textures";
+    const fs::path link = fs::path(workDir_) / "textures";
+    if (!fs::exists(link)) {
+        if (fs::is_directory(textures))
+            fs::create_directory_symlink(textures, link, error);
+        else
+            std::fprintf(stderr, "dozar-run: warning: no %s; the program draws without its pictures\n",
+                         textures.c_str());
+    }
+    scorePath_ = workDir_ + "/score.txt";
+    struct stat info {};
+    scoreOffset_ = stat(scorePath_.c_str(), &info) == 0 ? std::streamoff(info.st_size) : 0;
+}
+
+void Run::checkAlive(const std::string& during) {
+    if (!program_->running())
+        throw RunFailure(withStderr("the program " + program_->howItEnded() + " " + during, *program_));
+}
+
+void Run::checkDeadline(const std::string& waitingFor) {
+    if (monotonicMs() > deadline_) {
+        char seconds[32];
+        std::snprintf(seconds, sizeof seconds, "%g", effectiveTimeout(options_));
+        throw RunFailure("timed out after " + std::string(seconds) + " s " + waitingFor);
+    }
+}
+
+void Run::launch() {
+    deadline_ = monotonicMs() + long(effectiveTimeout(options_) * 1000.0);
+    program_ = std::make_unique<ProgramProcess>(programPath_, workDir_, temp_.path() + "/stderr.txt");
+    window_ = std::make_unique<ProgramWindow>();
+    const long windowDeadline = monotonicMs() + kWindowTimeoutMs;
+    while (!window_->find(program_->pid())) {
+        checkAlive("before opening its window");
+        checkDeadline("waiting for the program's window");
+        if (monotonicMs() > windowDeadline)
+            throw RunFailure(withStderr("the program opened no window within " +
+                                            std::to_string(kWindowTimeoutMs / 1000) + " s",
+                                        *program_));
+        pause(50);
+    }
+    // The menu window is held at 512 x 384 from the first tick on.
+    int x = 0, y = 0, w = 0, h = 0;
+    while (window_->geometry(x, y, w, h), w != kMenuWidth || h != kMenuHeight) {
+        checkAlive("while opening its menu");
+        checkDeadline("waiting for the 512 x 384 menu window");
+        pause(20);
+    }
+    pause(kSettleMs);
+}
+
+void Run::chooseResolutionAndStart() {
+    if (options_.menuShots) shoot("menu-main.png");
+    window_->click(kSettingsButton.x, kSettingsButton.y, kHoldMs);
+    pause(kSettleMs);
+    const Spot box = kResolutionBoxes[options_.resolutionIndex];
+    window_->click(box.x, box.y, kHoldMs);
+    pause(kSettleMs);
+    if (options_.menuShots) shoot("menu-settings.png");
+    window_->click(kBackButton.x, kBackButton.y, kHoldMs);
+    pause(kSettleMs);
+    checkAlive("on the menus");
+    const Spot start = options_.demo ? kDemoButton : kBenchmarkButton;
+    clickTime_ = window_->click(start.x, start.y, kHoldMs);
+}
+
+void Run::waitForStart() {
+    if (options_.resolutionIndex == 7) {
+        window_->screenSize(wantWidth_, wantHeight_);
+    } else {
+        wantWidth_ = options_.width;
+        wantHeight_ = options_.height;
+    }
+    // The menu size is also a run size; then nothing shows the start but the run itself.
+    if (wantWidth_ == kMenuWidth && wantHeight_ == kMenuHeight) return;
+    int x = 0, y = 0, w = 0, h = 0;
+    while (window_->geometry(x, y, w, h), w != wantWidth_ || h != wantHeight_) {
+        checkAlive("after the click that starts the run");
+        checkDeadline("waiting for the run to start");
+        if (monotonicMs() > clickTime_ + kStartTimeoutMs)
+            throw RunFailure("the run did not start: " + std::to_string(kStartTimeoutMs / 1000) +
+                             " s after the click on the " + (options_.demo ? "demo" : "benchmark") +
+                             " button the window is " + sizeText(w, h) + ", not " +
+                             sizeText(wantWidth_, wantHeight_));
+        takeDueScreenshots(monotonicMs());
+        pause(20);
+    }
+}
+
+void Run::save(const Picture& picture, const std::string& name) {
+    const std::string path = options_.screenshotDir + "/" + pictureName(name);
+    if (!savePicture(picture, path)) throw RunFailure("cannot write the picture " + path);
+}
+
+void Run::shoot(const std::string& name) {
+    Picture picture;
+    if (!window_->capture(picture))
+        throw RunFailure("cannot read the window's pixels for " + pictureName(name) +
+                         " (is the window partly off the screen?)");
+    save(picture, name);
+}
+
+void Run::takeDueScreenshots(long now) {
+    while (nextShot_ < options_.screenshotTimes.size() && now >= clickTime_ + options_.screenshotTimes[nextShot_]) {
+        shoot("at-" + std::to_string(options_.screenshotTimes[nextShot_]) + "ms.png");
+        ++nextShot_;
+    }
+}
+
+void Run::benchmark(RunResult& result) {
+    bool recorded = false;
+    while (!recorded || nextShot_ < options_.screenshotTimes.size()) {
+        const long now = monotonicMs();
+        takeDueScreenshots(now);
+        if (!recorded) {
+            const std::string text = readFrom(scorePath_, scoreOffset_);
+            const RecordState state = parseScoreRecord(text, result.record);
+            if (state == RecordState::Malformed)
+                throw RunFailure("score.txt holds something that is not a record:\n" + text);
+            if (state == RecordState::Complete) {
+                recorded = true;
+                result.seconds = double(now - clickTime_) / 1000.0;
+            }
+        }
+        checkAlive(recorded ? "before the last screenshot" : "before writing its record to score.txt");
+        checkDeadline(recorded ? "before the last screenshot" : "waiting for the record in score.txt (the run never finished)");
+        long wait = 20;
+        if (nextShot_ < options_.screenshotTimes.size())
+            wait = std::min(wait, clickTime_ + options_.screenshotTimes[nextShot_] - monotonicMs());
+        pause(int(std::max(0L, wait)));
+    }
+    if (options_.resolutionIndex != 7 &&
+        (result.record.width != options_.width || result.record.height != options_.height))
+        throw RunFailure("the run was drawn at " + sizeText(result.record.width, result.record.height) +
+                         ", not at the chosen " + sizeText(options_.width, options_.height));
+}
+
+void Run::demo() {
+    const long end = clickTime_ + (options_.screenshotTimes.empty() ? kFilmMs : options_.screenshotTimes.back());
+    while (nextShot_ < options_.screenshotTimes.size() || monotonicMs() < end) {
+        takeDueScreenshots(monotonicMs());
+        checkAlive("during the demo run");
+        checkDeadline("during the demo run");
+        long wait = std::min(20L, end - monotonicMs());
+        if (nextShot_ < options_.screenshotTimes.size())
+            wait = std::min(wait, clickTime_ + options_.screenshotTimes[nextShot_] - monotonicMs());
+        pause(int(std::max(0L, wait)));
+    }
+    // A demo run plays on until it is stopped and never writes a record.
+    if (!readFrom(scorePath_, scoreOffset_).empty()) throw RunFailure("the demo run wrote a record to score.txt");
+    int x = 0, y = 0, w = 0, h = 0;
+    window_->geometry(x, y, w, h);
+    if (options_.resolutionIndex != 2 && w == kMenuWidth && h == kMenuHeight)
+        throw RunFailure("the demo run stopped by itself: the window is back at the menu's 512 x 384");
+}
+
+void Run::quitProgram() {
+    // Escape leaves full screen, aborts a run and ends the program from the main menu.
+    for (int attempt = 0; attempt < 4 && program_->running(); ++attempt) {
+        window_->pressEscape();
+        program_->waitForExit(kSettleMs * 2);
+    }
+    if (program_->running()) {
+        std::fprintf(stderr, "dozar-run: warning: the program did not end on Escape; stopping it\n");
+        program_->kill();
+    } else if (program_->exitCode() != 0 || program_->howItEnded().find("signal") != std::string::npos) {
+        std::fprintf(stderr, "dozar-run: warning: the program %s when it was asked to quit\n",
+                     program_->howItEnded().c_str());
+    }
+}
+
+RunResult Run::execute() {
+    RunResult result;
+    prepareWorkDir();
+    launch();
+    chooseResolutionAndStart();
+    waitForStart();
+    if (options_.demo)
+        demo();
+    else
+        benchmark(result);
+    pause(kSettleMs);
+    quitProgram();
+    return result;
+}
+
+}  // namespace
+
+std::string resolveProgram(const RunnerOptions& options) {
+    if (!options.programPath.empty()) return options.programPath;
+    std::error_code error;
+    const fs::path self = fs::read_symlink("/proc/self/exe", error);
+    return (error ? fs::path("dozar") : self.parent_path() / "dozar").string();
+}
+
+RunResult runOnce(const RunnerOptions& options, const std::string& program, int runNumber) {
+    if (!fs::exists(program)) throw RunFailure("the program " + program + " does not exist (build it first?)");
+    Run run(options, program, runNumber);
+    return run.execute();
+}
