@@ -271,7 +271,7 @@ void addDoor(MeshBuilder& m, double x0, double x1, double yTop, double yBottom, 
     const UvMap uv = [r, x0, x1, yTop, yBottom](const Vec3& p, const Vec3&, double, double) {
         return r.at((p.x - x0) / (x1 - x0), (p.y - yBottom) / (yTop - yBottom));
     };
-    m.plate({{x0, yTop, z}, {x1, yTop, z}, {x1, yBottom, z}, {x0, yBottom + 0.1, z}}, {0, 0, 1}, 0.02, uv);
+    m.plate({{x0, yTop, z}, {x1, yTop, z}, {x1 - 0.1, yBottom, z}, {x0 + 0.1, yBottom, z}}, {0, 0, 1}, 0.02, uv);
 }
 
 MeshBuilder buildGear() {
@@ -282,7 +282,7 @@ MeshBuilder buildGear() {
         addWheel(m, {0.0, -0.04, z}, 0.33, 0.11, 0.11, 16, 7);
         addStrut(m, {0.0, -0.04, z - 0.16 * side}, {0.35, 1.09, z - 0.22 * side}, 0.07, 8, 1);
         addStrut(m, {0.0, -0.04, z - 0.2 * side}, {0.0, -0.04, z + 0.08 * side}, 0.04, 6, 1);
-        addDoor(m, -0.55, 0.75, 0.85, 0.05, 2.19 * side - 0.02 * side, false);
+        addDoor(m, -0.25, 0.55, 0.86, 0.35, 2.19 * side - 0.02 * side, false);
     }
     // nose wheel and leg
     addWheel(m, {3.9, -0.12, 0.0}, 0.25, 0.08, 0.09, 14, 6);

@@ -157,7 +157,7 @@ void star(Picture& p, double s, double t, double radius, double rotation) {
 Colour camouflage(double a, double b) {
     const double warp = fractal(a * 0.4, b * 0.4, 2, 91) * 2.0;
     const double n = fractal(a * 0.22 + warp, b * 0.22 - warp, 3, 17);
-    const Colour light = hex(0x6f7a45), mid = hex(0x46552f), dark = hex(0x25301f), earth = hex(0x5c5337);
+    const Colour light = hex(0x7f8a52), mid = hex(0x55653a), dark = hex(0x2e3a26), earth = hex(0x6e6442);
     Colour c = n < 0.42 ? light : (n < 0.52 ? mid : (n < 0.6 ? earth : dark));
     return shade(c, 0.93 + 0.12 * fractal(a * 3, b * 3, 3, 5));
 }
