@@ -113,6 +113,12 @@ protected:
         for (unsigned int* name : allTextureNames()) *name = 0;
     }
 
+    // The names die with the context: leave none behind for other tests.
+    void TearDown() override {
+        for (unsigned int* name : allTextureNames()) *name = 0;
+        RenderTest::TearDown();
+    }
+
     static std::vector<unsigned int*> allTextureNames() {
         std::vector<unsigned int*> names = {&runwayTexture,      &runwayGrassTexture, &runwayGroundTexture,
                                             &sky1Texture,        &sky2WallTexture,    &sky2GroundTexture,
