@@ -1,0 +1,328 @@
+// Whole runs of the real program through dozar-run, checked against what a user sees: the
+// record in score.txt, the main menu afterwards (score digits and dial hands) and the run's
+// length; and a demo run that plays past the film's end and starts over.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Outcome {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string slurp(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+Outcome runRunner(const std::string& dir, std::vector<std::string> args) {
+    const std::string exe = std::string(DOZAR_BUILD_DIR) + "/dozar-run";
+    const std::string outPath = dir + "/runner-out.txt", errPath = dir + "/runner-err.txt";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
+        dup2(open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
+        std::vector<char*> argv{const_cast<char*>(exe.c_str())};
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(exe.c_str(), argv.data());
+        _exit(99);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    Outcome o;
+    o.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    o.out = slurp(outPath);
+    o.err = slurp(errPath);
+    return o;
+}
+
+struct Image {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgb;  // top row first
+    const uint8_t* at(int x, int y) const { return &rgb[(size_t(y) * width + x) * 3]; }
+    double luminance(int x, int y) const {
+        const uint8_t* p = at(x, y);
+        return 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2];
+    }
+};
+
+uint32_t be32(const std::string& s, size_t at) {
+    return uint32_t(uint8_t(s[at])) << 24 | uint32_t(uint8_t(s[at + 1])) << 16 | uint32_t(uint8_t(s[at + 2])) << 8 |
+           uint32_t(uint8_t(s[at + 3]));
+}
+
+// The runner's pictures: 8-bit RGB PNG, scanlines with filter 0 in stored deflate blocks.
+bool readRunnerPng(const std::string& path, Image& image, std::string& why) {
+    const std::string file = slurp(path);
+    if (file.size() < 8 || file.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) return why = "not a PNG: " + path, false;
+    std::string zlib;
+    for (size_t at = 8; at + 8 <= file.size();) {
+        const uint32_t length = be32(file, at);
+        const std::string type = file.substr(at + 4, 4);
+        if (type == "IHDR") {
+            image.width = int(be32(file, at + 8));
+            image.height = int(be32(file, at + 12));
+            if (file[at + 16] != 8 || file[at + 17] != 2) return why = "not 8-bit RGB", false;
+        } else if (type == "IDAT") {
+            zlib += file.substr(at + 8, length);
+        }
+        at += 12 + length;
+    }
+    std::string raw;
+    for (size_t at = 2; at + 5 <= zlib.size();) {
+        const uint8_t head = uint8_t(zlib[at]);
+        if ((head & 6) != 0) return why = "compressed deflate blocks; only stored blocks are read here", false;
+        const size_t length = uint8_t(zlib[at + 1]) | size_t(uint8_t(zlib[at + 2])) << 8;
+        raw += zlib.substr(at + 5, length);
+        at += 5 + length;
+        if (head & 1) break;
+    }
+    const size_t stride = size_t(image.width) * 3 + 1;
+    if (raw.size() != stride * size_t(image.height)) return why = "short image data", false;
+    image.rgb.clear();
+    for (int y = 0; y < image.height; ++y) {
+        if (raw[y * stride] != 0) return why = "scanline filter other than 0", false;
+        image.rgb.insert(image.rgb.end(), raw.begin() + long(y * stride + 1), raw.begin() + long((y + 1) * stride));
+    }
+    return true;
+}
+
+// The digit atlas as displayed: 64 x 64, top row first, alpha only.
+std::vector<double> atlasAlpha(std::string& why) {
+    const std::string file = slurp(std::string(DOZAR_BUILD_DIR) + "/textures/menu/digits.bmp");
+    std::vector<double> alpha;
+    if (file.size() < 54) return why = "cannot read textures/menu/digits.bmp", alpha;
+    auto le32 = [&](size_t at) {
+        return uint32_t(uint8_t(file[at])) | uint32_t(uint8_t(file[at + 1])) << 8 |
+               uint32_t(uint8_t(file[at + 2])) << 16 | uint32_t(uint8_t(file[at + 3])) << 24;
+    };
+    const uint32_t offset = le32(10), width = le32(18), height = le32(22);
+    if (width != 64 || height != 64 || file.size() < offset + 64 * 64 * 4) return why = "digit atlas is not 64 x 64", alpha;
+    alpha.resize(64 * 64);
+    // Rows are stored bottom-up, BGRA.
+    for (int row = 0; row < 64; ++row)
+        for (int x = 0; x < 64; ++x) alpha[size_t(63 - row) * 64 + x] = uint8_t(file[offset + (row * 64 + x) * 4 + 3]) / 255.0;
+    return alpha;
+}
+
+// Window pixel of an eye-space point under the 60-degree view of a 512 x 384 window.
+void project(double x, double y, double z, double& px, double& py) {
+    const double half = -z * std::tan(M_PI / 6.0);
+    px = (x / (half * 512.0 / 384.0) + 1.0) / 2.0 * 512.0;
+    py = (1.0 - y / half) / 2.0 * 384.0;
+}
+
+// Correlation of the screen's luminance over score slot i with the alpha of digit d's cell.
+double slotCorrelation(const Image& shot, const std::vector<double>& atlas, int slot, int digit) {
+    double x0, y0, x1, y1;
+    project(5.0 - slot, -1.0, -12.0, x0, y0);
+    project(6.0 - slot, -2.0, -12.0, x1, y1);
+    const int column = digit % 4, row = digit / 4;
+    std::vector<double> seen, shape;
+    for (int py = int(std::ceil(y0)) + 1; py < int(y1) - 1; ++py) {
+        for (int px = int(std::ceil(x0)) + 1; px < int(x1) - 1; ++px) {
+            // Bilinear, as the texture is filtered.
+            const double tx = column * 16 + (px + 0.5 - x0) / (x1 - x0) * 16.0 - 0.5;
+            const double ty = row * 16 + (py + 0.5 - y0) / (y1 - y0) * 16.0 - 0.5;
+            const int ix = std::max(0, std::min(62, int(std::floor(tx)))), iy = std::max(0, std::min(62, int(std::floor(ty))));
+            const double fx = std::max(0.0, std::min(1.0, tx - ix)), fy = std::max(0.0, std::min(1.0, ty - iy));
+            auto a = [&](int x, int y) { return atlas[size_t(y) * 64 + x]; };
+            shape.push_back((a(ix, iy) * (1 - fx) + a(ix + 1, iy) * fx) * (1 - fy) +
+                            (a(ix, iy + 1) * (1 - fx) + a(ix + 1, iy + 1) * fx) * fy);
+            seen.push_back(shot.luminance(px, py));
+        }
+    }
+    double ms = 0, mt = 0;
+    for (size_t i = 0; i < seen.size(); ++i) ms += seen[i], mt += shape[i];
+    ms /= double(seen.size());
+    mt /= double(seen.size());
+    double st = 0, ss = 0, cross = 0;
+    for (size_t i = 0; i < seen.size(); ++i) {
+        cross += (seen[i] - ms) * (shape[i] - mt);
+        ss += (seen[i] - ms) * (seen[i] - ms);
+        st += (shape[i] - mt) * (shape[i] - mt);
+    }
+    return ss < 1e-9 || st < 1e-9 ? 0.0 : cross / std::sqrt(ss * st);
+}
+
+// The digits the main menu shows, one character per slot, most significant first; '.' for
+// a slot that shows no digit.
+std::string readScoreSlots(const Image& shot, const std::vector<double>& atlas) {
+    std::string text;
+    for (int slot = 7; slot >= 0; --slot) {
+        int best = -1;
+        double bestCorrelation = 0.5;
+        for (int d = 0; d <= 9; ++d) {
+            const double c = slotCorrelation(shot, atlas, slot, d);
+            if (c > bestCorrelation) bestCorrelation = c, best = d;
+        }
+        text += best < 0 ? '.' : char('0' + best);
+    }
+    return text;
+}
+
+// How many samples along a ray from a pivot are within tolerance of a colour.
+double rayMatch(const Image& shot, double px, double py, double degrees, int from, int to, const uint8_t* colour) {
+    const double a = degrees * M_PI / 180.0;
+    // Angle 0 points down the window; growing angles turn clockwise.
+    const double dx = -std::sin(a), dy = std::cos(a);
+    int match = 0, count = 0;
+    for (int r = from; r <= to; ++r, ++count) {
+        const uint8_t* p = shot.at(int(std::lround(px + r * dx)), int(std::lround(py + r * dy)));
+        bool near = true;
+        for (int c = 0; c < 3; ++c) near = near && std::abs(int(p[c]) - int(colour[c])) <= 24;
+        match += near;
+    }
+    return double(match) / count;
+}
+
+struct Hand {
+    const char* name;
+    double z;      // eye depth of its quad
+    double angle;  // degrees
+    int from, to;  // pixels from the pivot that the hand covers alone
+};
+
+// The hand's own colour, taken along its expected direction, lies along that direction and
+// not along directions away from both hands and from the dial's scale marks.
+void expectHand(const Image& shot, const Hand& hand, uint8_t colour[3]) {
+    SCOPED_TRACE(hand.name);
+    double px, py;
+    project(6.0, -17.0, hand.z, px, py);
+    const double a = hand.angle * M_PI / 180.0;
+    const uint8_t* middle =
+        shot.at(int(std::lround(px - std::sin(a) * (hand.from + hand.to) / 2)), int(std::lround(py + std::cos(a) * (hand.from + hand.to) / 2)));
+    std::copy(middle, middle + 3, colour);
+    // White light on white and grey quads: a neutral colour.
+    EXPECT_LE(std::abs(int(colour[0]) - int(colour[1])) + std::abs(int(colour[1]) - int(colour[2])), 24);
+    EXPECT_GE(rayMatch(shot, px, py, hand.angle, hand.from, hand.to, colour), 0.85);
+    for (double away : {20.0, 260.0, 290.0, 325.0})
+        EXPECT_LE(rayMatch(shot, px, py, away, hand.from, hand.to, colour), 0.5) << "also along " << away << " degrees";
+}
+
+class Acceptance : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/dozar-acceptance-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+        work = dir + "/work";
+        ASSERT_TRUE(fs::exists(std::string(DOZAR_BUILD_DIR) + "/dozar-run")) << "build dozar-run first";
+    }
+    void TearDown() override {
+        if (!HasFailure()) fs::remove_all(dir);
+        else std::fprintf(stderr, "pictures and output kept in %s\n", dir.c_str());
+    }
+
+    Image picture(const std::string& name) {
+        Image image;
+        std::string why;
+        EXPECT_TRUE(readRunnerPng(dir + "/" + name, image, why)) << name << ": " << why;
+        return image;
+    }
+
+    std::string dir, work;
+};
+
+TEST_F(Acceptance, BenchmarkRunAtTheDefaultResolution) {
+    const std::time_t before = std::time(nullptr);
+    const Outcome o = runRunner(dir, {"--workdir", work, "--screenshot-dir", dir, "--csv", dir + "/runs.csv",
+                                      "--menu-shots", "--screenshot-at", "110000"});
+    const std::time_t after = std::time(nullptr);
+    ASSERT_EQ(o.status, 0) << o.err;
+
+    // The record: one of four lines and an empty line.
+    const std::string file = slurp(work + "/score.txt");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(file, m,
+                                 std::regex("((Sun|Mon|Tue|Wed|Thu|Fri|Sat) (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|"
+                                            "Nov|Dec) \\d\\d \\d\\d:\\d\\d:\\d\\d \\d{4})\n"
+                                            "Resolution 800 x 600\nAverage FPS (\\d+\\.\\d)\nScore (\\d+)\n\n")))
+        << file;
+    std::tm written{};
+    ASSERT_NE(strptime(m[1].str().c_str(), "%a %b %d %H:%M:%S %Y", &written), nullptr);
+    written.tm_isdst = -1;
+    const std::time_t when = std::mktime(&written);
+    EXPECT_GE(when, before + 100) << "the record is dated before the run's end";
+    EXPECT_LE(when, after) << "the record is dated after the run";
+    const long score = std::stol(m[5].str());
+    EXPECT_GT(score, 0);
+    char fps[32];
+    std::snprintf(fps, sizeof fps, "%.1f", double(score) / 107.5);
+    EXPECT_EQ(m[4].str(), fps);
+    EXPECT_NE(o.out.find(file), std::string::npos) << "the runner prints the record\n" << o.out;
+    EXPECT_NE(o.out.find("\nScore: " + m[5].str() + "\n"), std::string::npos) << o.out;
+
+    // The click to the record: the film's 107.5 s plus a few ticks and the runner's polling.
+    std::smatch row;
+    const std::string csv = slurp(dir + "/runs.csv");
+    ASSERT_TRUE(std::regex_search(csv, row, std::regex("\n1,[^,]+,800,600,[0-9.]+," + m[5].str() + ",([0-9.]+)\n"))) << csv;
+    const double seconds = std::stod(row[1].str());
+    EXPECT_GE(seconds, 107.45);
+    EXPECT_LE(seconds, 109.0);
+
+    // The main menu afterwards: the score in its digits, the hands at 800 x 600.
+    const Image menu = picture("at-110000ms.png");
+    ASSERT_EQ(menu.width, 512);
+    ASSERT_EQ(menu.height, 384);
+    std::string why;
+    const std::vector<double> atlas = atlasAlpha(why);
+    ASSERT_FALSE(atlas.empty()) << why;
+    std::string expected = m[5].str();
+    if (expected.size() > 8) expected = expected.substr(expected.size() - 8);
+    expected = std::string(8 - expected.size(), '.') + expected;
+    EXPECT_EQ(readScoreSlots(menu, atlas), expected);
+    // Before the run the menu held no score: a single 0.
+    EXPECT_EQ(readScoreSlots(picture("menu-main.png"), atlas), ".......0");
+
+    uint8_t white[3], grey[3];
+    expectHand(menu, {"white hand, width 800", -41.0, 180.0, 10, 24}, white);
+    expectHand(menu, {"grey hand, height 600", -40.5, 118.0, 4, 17}, grey);
+    EXPECT_GT(white[0] + white[1] + white[2], grey[0] + grey[1] + grey[2]) << "the width hand is the lighter one";
+}
+
+double meanDifference(const Image& a, const Image& b) {
+    double sum = 0;
+    for (size_t i = 0; i < a.rgb.size(); ++i) sum += std::abs(int(a.rgb[i]) - int(b.rgb[i]));
+    return sum / double(a.rgb.size());
+}
+
+TEST_F(Acceptance, DemoRunPlaysPastTheEndAndStartsOver) {
+    const Outcome o =
+        runRunner(dir, {"--demo", "--workdir", work, "--screenshot-dir", dir, "--screenshot-at", "4500", "100000", "112000"});
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out.find("Score:"), std::string::npos) << o.out;
+    EXPECT_FALSE(fs::exists(work + "/score.txt")) << "a demo run writes no record";
+
+    // 4.5 s past the film's end the window still shows a run, not the menu...
+    const Image early = picture("at-4500ms.png"), late = picture("at-100000ms.png"), again = picture("at-112000ms.png");
+    ASSERT_EQ(again.width, 800);
+    ASSERT_EQ(again.height, 600);
+    ASSERT_EQ(early.width, 800);
+    ASSERT_EQ(late.width, 800);
+    // ...and it is the first scene again, as 4.5 s into the first pass, not the last scene.
+    EXPECT_LT(meanDifference(early, again), meanDifference(late, again) / 2)
+        << "4.5 s vs 112 s: " << meanDifference(early, again) << ", 100 s vs 112 s: " << meanDifference(late, again);
+}
+
+}  // namespace
