@@ -1,5 +1,6 @@
 #include "ui/menu.h"
 
+#include <cstddef>
 #include <iterator>
 
 #include "app/input.h"

@@ -24,6 +24,7 @@ constexpr int kSettleMs = 150;
 // Points inside the buttons' hit rectangles, window pixels.
 constexpr int kBenchmark[2] = {100, 300};
 constexpr int kSettings[2] = {100, 350};
+constexpr int kQuit[2] = {420, 355};
 constexpr int kChoice320[2] = {31, 50};
 // Also inside the main menu's settings button: a press that acted twice would come back.
 constexpr int kBack[2] = {230, 355};
@@ -119,6 +120,14 @@ TEST_F(MenuEndToEnd, BenchmarkButtonStartsARunAtTheDefaultSize) {
     click(kBenchmark);
     EXPECT_TRUE(program->waitForSize(800, 600, kResizeTimeoutMs))
         << program->geometry().width << " x " << program->geometry().height;
+}
+
+TEST_F(MenuEndToEnd, QuitButtonEndsWithStatusZero) {
+    click(kQuit);
+    int status = -1;
+    ASSERT_TRUE(program->waitForExit(kResizeTimeoutMs, status));
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(program->standardError(), "");
 }
 
 TEST_F(MenuEndToEnd, ChosenSizeIsUsedByTheNextRunAndEscapeShowsZero) {
