@@ -24,6 +24,16 @@ struct ScreenRect {
 
 class AircraftViewsTest : public RenderTest {
 protected:
+    // Texture names belong to this test's context; later tests start from none.
+    void TearDown() override {
+        for (unsigned int* name : {&drakenBodyTexture, &drakenGearTexture, &drakenStoresTexture,
+                                   &drakenContrailTexture, &tu95FuselageTexture, &tu95WingsTexture,
+                                   &tu95PropellerTexture, &tu95ContrailTexture}) {
+            *name = 0;
+        }
+        RenderTest::TearDown();
+    }
+
     // An orthographic view `unitsAcross` wide, looking at `centre` from the direction
     // `eyeOffset`, at the depth of a frame's far plane.
     void lookAt(float unitsAcross, const float centre[3], const float eyeOffset[3], const float up[3]) {
