@@ -1,7 +1,10 @@
 // Whole frames composed by displayFrame on the offscreen context.
 #include <cmath>
+#include <vector>
 
 #include "app/frame.h"
+#include "ui/digits.h"
+#include "ui/menu.h"
 #include "app/state.h"
 #include "app/toolkit.h"
 #include "fake_glut.h"
@@ -9,18 +12,42 @@
 
 namespace {
 
-class FrameRenderTest : public RenderTest {};
+class FrameRenderTest : public RenderTest {
+protected:
+    std::vector<unsigned char> readFrame() {
+        std::vector<unsigned char> frame(size_t(kWidth) * kHeight * 4);
+        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, frame.data());
+        return frame;
+    }
+};
 
-TEST_F(FrameRenderTest, MenuFrameShowsClearColourWhereNothingIsDrawnAndNoWorld) {
-    // Put the aircraft straight ahead of the camera: in the menus they must not be drawn.
+TEST_F(FrameRenderTest, MenuFrameHoldsOnlyTheMenuAndScore) {
+    // Aircraft straight ahead and a frame rate to show: neither may appear in the menus.
     drakenPos[2] = -30;
     tu95Pos[2] = -60;
+    fpsDigits[0] = fpsDigits[1] = 8;
+    displayFrame();
     displayFrame();
     maybeSave("frame_menu");
-    EXPECT_TRUE(near(pixelAt(2, 2), kClearColour, 2)) << describe(pixelAt(2, 2));
-    EXPECT_TRUE(near(pixelAt(256, 192), kClearColour, 2)) << describe(pixelAt(256, 192));
-    EXPECT_EQ(fakeGlut().swaps, 1);
-    EXPECT_EQ(fakeGlut().redisplays, 1);
+    const std::vector<unsigned char> composed = readFrame();
+
+    beginFrame();
+    drawMenu();
+    drawScoreOverlay();
+    EXPECT_TRUE(composed == readFrame());
+    EXPECT_EQ(fakeGlut().swaps, 2);
+    EXPECT_EQ(fakeGlut().redisplays, 2);
+}
+
+TEST_F(FrameRenderTest, ClearColourShowsWhereNothingIsDrawn) {
+    // Scene 3 before its set-up draws no scenery and no aircraft, only the frame rate.
+    sceneNumber = 3;
+    menuScreen = 0;
+    sceneReady = 0;
+    displayFrame();
+    maybeSave("frame_unready_scene");
+    EXPECT_TRUE(near(pixelAt(256, 300), kClearColour, 2)) << describe(pixelAt(256, 300));
+    EXPECT_TRUE(near(pixelAt(2, 380), kClearColour, 2)) << describe(pixelAt(2, 380));
 }
 
 TEST_F(FrameRenderTest, HeightZeroDoesNotFail) {
