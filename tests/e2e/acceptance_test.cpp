@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cmath>
 #include <cstdint>
@@ -71,44 +72,59 @@ uint32_t be32(const std::string& s, size_t at) {
            uint32_t(uint8_t(s[at + 3]));
 }
 
-// The runner's pictures: 8-bit RGB PNG, scanlines with filter 0 in stored deflate blocks.
+// The runner's pictures: 8-bit RGB PNG, not interlaced.
 bool readRunnerPng(const std::string& path, Image& image, std::string& why) {
     const std::string file = slurp(path);
     if (file.size() < 8 || file.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) return why = "not a PNG: " + path, false;
-    std::string zlib;
+    std::string packed;
     for (size_t at = 8; at + 8 <= file.size();) {
         const uint32_t length = be32(file, at);
         const std::string type = file.substr(at + 4, 4);
         if (type == "IHDR") {
             image.width = int(be32(file, at + 8));
             image.height = int(be32(file, at + 12));
-            if (file[at + 16] != 8 || file[at + 17] != 2) return why = "not 8-bit RGB", false;
+            if (file[at + 16] != 8 || file[at + 17] != 2 || file[at + 20] != 0) return why = "not 8-bit RGB", false;
         } else if (type == "IDAT") {
-            zlib += file.substr(at + 8, length);
+            packed += file.substr(at + 8, length);
         }
         at += 12 + length;
     }
-    std::string raw;
-    for (size_t at = 2; at + 5 <= zlib.size();) {
-        const uint8_t head = uint8_t(zlib[at]);
-        if ((head & 6) != 0) return why = "compressed deflate blocks; only stored blocks are read here", false;
-        const size_t length = uint8_t(zlib[at + 1]) | size_t(uint8_t(zlib[at + 2])) << 8;
-        raw += zlib.substr(at + 5, length);
-        at += 5 + length;
-        if (head & 1) break;
-    }
-    const size_t stride = size_t(image.width) * 3 + 1;
-    if (raw.size() != stride * size_t(image.height)) return why = "short image data", false;
-    image.rgb.clear();
+    const size_t stride = size_t(image.width) * 3;
+    std::vector<uint8_t> raw((stride + 1) * size_t(image.height));
+    uLongf size = uLongf(raw.size());
+    if (uncompress(raw.data(), &size, reinterpret_cast<const Bytef*>(packed.data()), uLong(packed.size())) != Z_OK ||
+        size != raw.size())
+        return why = "bad image data in " + path, false;
+    image.rgb.assign(stride * size_t(image.height), 0);
     for (int y = 0; y < image.height; ++y) {
-        if (raw[y * stride] != 0) return why = "scanline filter other than 0", false;
-        image.rgb.insert(image.rgb.end(), raw.begin() + long(y * stride + 1), raw.begin() + long((y + 1) * stride));
+        const uint8_t filter = raw[y * (stride + 1)];
+        const uint8_t* in = &raw[y * (stride + 1) + 1];
+        uint8_t* out = &image.rgb[y * stride];
+        const uint8_t* up = y > 0 ? out - stride : nullptr;
+        for (size_t i = 0; i < stride; ++i) {
+            const int a = i >= 3 ? out[i - 3] : 0, b = up ? up[i] : 0, c = up && i >= 3 ? up[i - 3] : 0;
+            int predicted = 0;
+            switch (filter) {
+                case 0: break;
+                case 1: predicted = a; break;
+                case 2: predicted = b; break;
+                case 3: predicted = (a + b) / 2; break;
+                case 4: {
+                    const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+                    predicted = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+                    break;
+                }
+                default: return why = "unknown scanline filter", false;
+            }
+            out[i] = uint8_t(in[i] + predicted);
+        }
     }
     return true;
 }
 
-// The digit atlas as displayed: 64 x 64, top row first, alpha only.
-std::vector<double> atlasAlpha(std::string& why) {
+// The digit atlas as displayed, 64 x 64, top row first: what each texel adds over the
+// background, its alpha times its luminance.
+std::vector<double> atlasInk(std::string& why) {
     const std::string file = slurp(std::string(DOZAR_BUILD_DIR) + "/textures/menu/digits.bmp");
     std::vector<double> alpha;
     if (file.size() < 54) return why = "cannot read textures/menu/digits.bmp", alpha;
@@ -119,9 +135,14 @@ std::vector<double> atlasAlpha(std::string& why) {
     const uint32_t offset = le32(10), width = le32(18), height = le32(22);
     if (width != 64 || height != 64 || file.size() < offset + 64 * 64 * 4) return why = "digit atlas is not 64 x 64", alpha;
     alpha.resize(64 * 64);
-    // Rows are stored bottom-up, BGRA.
-    for (int row = 0; row < 64; ++row)
-        for (int x = 0; x < 64; ++x) alpha[size_t(63 - row) * 64 + x] = uint8_t(file[offset + (row * 64 + x) * 4 + 3]) / 255.0;
+    // Rows are stored bottom-up, BGRA with straight alpha.
+    for (int row = 0; row < 64; ++row) {
+        for (int x = 0; x < 64; ++x) {
+            const auto texel = [&](int c) { return double(uint8_t(file[offset + (row * 64 + x) * 4 + c])); };
+            alpha[size_t(63 - row) * 64 + x] =
+                texel(3) / 255.0 * (0.299 * texel(2) + 0.587 * texel(1) + 0.114 * texel(0));
+        }
+    }
     return alpha;
 }
 
@@ -132,7 +153,7 @@ void project(double x, double y, double z, double& px, double& py) {
     py = (1.0 - y / half) / 2.0 * 384.0;
 }
 
-// Correlation of the screen's luminance over score slot i with the alpha of digit d's cell.
+// Correlation of the screen's luminance over score slot i with the ink of digit d's cell.
 double slotCorrelation(const Image& shot, const std::vector<double>& atlas, int slot, int digit) {
     double x0, y0, x1, y1;
     project(5.0 - slot, -1.0, -12.0, x0, y0);
@@ -181,14 +202,16 @@ std::string readScoreSlots(const Image& shot, const std::vector<double>& atlas) 
     return text;
 }
 
-// How many samples along a ray from a pivot are within tolerance of a colour.
-double rayMatch(const Image& shot, double px, double py, double degrees, int from, int to, const uint8_t* colour) {
+// The share of samples along a ray from a pivot, moved sideways by side pixels, that are
+// within tolerance of a colour.
+double rayMatch(const Image& shot, double px, double py, double degrees, int from, int to, const uint8_t* colour,
+                int side = 0) {
     const double a = degrees * M_PI / 180.0;
     // Angle 0 points down the window; growing angles turn clockwise.
     const double dx = -std::sin(a), dy = std::cos(a);
     int match = 0, count = 0;
     for (int r = from; r <= to; ++r, ++count) {
-        const uint8_t* p = shot.at(int(std::lround(px + r * dx)), int(std::lround(py + r * dy)));
+        const uint8_t* p = shot.at(int(std::lround(px + r * dx - side * dy)), int(std::lround(py + r * dy + side * dx)));
         bool near = true;
         for (int c = 0; c < 3; ++c) near = near && std::abs(int(p[c]) - int(colour[c])) <= 24;
         match += near;
@@ -201,6 +224,7 @@ struct Hand {
     double z;      // eye depth of its quad
     double angle;  // degrees
     int from, to;  // pixels from the pivot that the hand covers alone
+    int side;      // pixels either side of its axis that it covers from 'from' to from + 3
 };
 
 // The hand's own colour, taken along its expected direction, lies along that direction and
@@ -216,6 +240,10 @@ void expectHand(const Image& shot, const Hand& hand, uint8_t colour[3]) {
     // White light on white and grey quads: a neutral colour.
     EXPECT_LE(std::abs(int(colour[0]) - int(colour[1])) + std::abs(int(colour[1]) - int(colour[2])), 24);
     EXPECT_GE(rayMatch(shot, px, py, hand.angle, hand.from, hand.to, colour), 0.85);
+    // Its width tells the tapered white hand from the grey diamond, which the light may
+    // saturate to the same colour.
+    for (int side : {-hand.side, hand.side})
+        EXPECT_GE(rayMatch(shot, px, py, hand.angle, hand.from, hand.from + 3, colour, side), 0.75) << "side " << side;
     for (double away : {20.0, 260.0, 290.0, 325.0})
         EXPECT_LE(rayMatch(shot, px, py, away, hand.from, hand.to, colour), 0.5) << "also along " << away << " degrees";
 }
@@ -286,7 +314,7 @@ TEST_F(Acceptance, BenchmarkRunAtTheDefaultResolution) {
     ASSERT_EQ(menu.width, 512);
     ASSERT_EQ(menu.height, 384);
     std::string why;
-    const std::vector<double> atlas = atlasAlpha(why);
+    const std::vector<double> atlas = atlasInk(why);
     ASSERT_FALSE(atlas.empty()) << why;
     std::string expected = m[5].str();
     if (expected.size() > 8) expected = expected.substr(expected.size() - 8);
@@ -295,10 +323,14 @@ TEST_F(Acceptance, BenchmarkRunAtTheDefaultResolution) {
     // Before the run the menu held no score: a single 0.
     EXPECT_EQ(readScoreSlots(picture("menu-main.png"), atlas), ".......0");
 
+    // The white hand is 3.5 units long (28 pixels here) and tapers from 4 pixels either side to 1;
+    // the grey diamond is 3 units long and 8 pixels either side at the pivot.
     uint8_t white[3], grey[3];
-    expectHand(menu, {"white hand, width 800", -41.0, 180.0, 10, 24}, white);
-    expectHand(menu, {"grey hand, height 600", -40.5, 118.0, 4, 17}, grey);
-    EXPECT_GT(white[0] + white[1] + white[2], grey[0] + grey[1] + grey[2]) << "the width hand is the lighter one";
+    expectHand(menu, {"white hand, width 800", -41.0, 180.0, 10, 26, 1}, white);
+    expectHand(menu, {"grey hand, height 600", -40.5, 118.0, 4, 17, 5}, grey);
+    double px, py;
+    project(6.0, -17.0, -41.0, px, py);
+    EXPECT_LT(rayMatch(menu, px, py, 180.0, 10, 13, white, 5), 0.5) << "the width hand is the narrow one";
 }
 
 double meanDifference(const Image& a, const Image& b) {

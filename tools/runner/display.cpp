@@ -17,11 +17,16 @@ namespace {
 const char* const kScreen = "1600x1200x24";
 constexpr int kStartTimeoutMs = 15000;
 
-bool canOpen(const std::string& name) {
-    Display* d = XOpenDisplay(name.c_str());
-    if (d == nullptr) return false;
-    XCloseDisplay(d);
-    return true;
+// An X server without -noreset resets when its last client leaves and refuses connections
+// meanwhile; the runner stays connected from here to its end, so that never happens between
+// its steps.
+// A reset that another client's departure started just before is waited out.
+void* holdOpen(const std::string& name) {
+    for (int attempt = 0; attempt < 30; ++attempt) {
+        if (Display* d = XOpenDisplay(name.c_str())) return d;
+        usleep(100000);
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -30,13 +35,17 @@ DisplayServer::DisplayServer() {
     const char* current = std::getenv("DISPLAY");
     if (current != nullptr && *current != '\0') {
         name_ = current;
-        if (!canOpen(name_)) throw RunFailure("cannot open the X display " + name_ + " named by DISPLAY");
+        held_ = holdOpen(name_);
+        if (held_ == nullptr) throw RunFailure("cannot open the X display " + name_ + " named by DISPLAY");
         return;
     }
     startXvfb();
 }
 
-DisplayServer::~DisplayServer() { stopXvfb(); }
+DisplayServer::~DisplayServer() {
+    if (held_ != nullptr) XCloseDisplay(static_cast<Display*>(held_));
+    stopXvfb();
+}
 
 void DisplayServer::startXvfb() {
     int fds[2];
@@ -53,7 +62,7 @@ void DisplayServer::startXvfb() {
         }
         // Xvfb picks a free display number and writes it to this descriptor once it is ready.
         const std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", kScreen, "-nolisten", "tcp",
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", kScreen, "-nolisten", "tcp", "-noreset",
                static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -77,7 +86,8 @@ void DisplayServer::startXvfb() {
     number.pop_back();
     name_ = ":" + number;
     setenv("DISPLAY", name_.c_str(), 1);
-    if (!canOpen(name_)) {
+    held_ = holdOpen(name_);
+    if (held_ == nullptr) {
         stopXvfb();
         throw RunFailure("started Xvfb on " + name_ + " but cannot open that display");
     }

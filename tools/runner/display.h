@@ -21,4 +21,5 @@ private:
 
     std::string name_;
     pid_t xvfb_ = -1;
+    void* held_ = nullptr;  // a connection kept for the runner's lifetime
 };

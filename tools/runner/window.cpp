@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "failure.h"
-#include "png.h"
+#include "png_file.h"
 
 namespace {
 
@@ -165,5 +165,5 @@ bool ProgramWindow::capture(Picture& picture) {
 }
 
 bool savePicture(const Picture& picture, const std::string& path) {
-    return writeRgbPng(path, picture.width, picture.height, picture.rgb);
+    return writeCompressedPng(path, picture.width, picture.height, picture.rgb);
 }
