@@ -3,8 +3,12 @@
 # the film's nine scenes, at 800 x 600, through dozar-run (on $DISPLAY, or its own Xvfb).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/deps
-scripts/build
+# DOZAR_BUILD names another, already built, build directory.
+build=${DOZAR_BUILD:-build}
+if [ "$build" = build ]; then
+    scripts/deps
+    scripts/build
+fi
 
 out=docs/screens
 shots=$(mktemp -d /tmp/dozar-screens-XXXXXX)
@@ -14,7 +18,7 @@ trap 'rm -rf "$shots"' EXIT
 # each picture is taken half-way through its scene. The main menu is taken after the run,
 # with its score and the dial's hands at the run's size.
 middles=(9000 23250 38200 49500 54000 61250 77750 97000 105750)
-build/dozar-run --menu-shots --screenshot-dir "$shots" --screenshot-at "${middles[@]}" 110000
+"$build/dozar-run" --menu-shots --screenshot-dir "$shots" --screenshot-at "${middles[@]}" 110000
 
 mkdir -p "$out"
 for i in "${!middles[@]}"; do
