@@ -48,3 +48,7 @@ double ridgedFbm(double u, double v, int cellsX, int cellsY, int octaves, double
 // Cellular (Worley) distance to the nearest random feature point, in cell units, on a
 // lattice of `cells` x `cells` cells across the unit square, repeating once per unit.
 double worley(double u, double v, int cells, uint64_t seed);
+
+// As worley, also giving a hash of the nearest feature point (the same for every point of
+// its cell, also across the wrap) and the distance to the second nearest one.
+double worleyCell(double u, double v, int cells, uint64_t seed, uint64_t& cellId, double& second);

@@ -175,14 +175,14 @@ void drawAircraftArt(cairo_t* cr) {
     for (const Plane& p : planes) {
         const double a = p.angle * kPi / 180;
         const double dx = -std::sin(a), dy = std::cos(a);
-        cairo_pattern_t* trail = cairo_pattern_create_linear(p.x, p.y, p.x + dx * 260, p.y + dy * 260);
+        cairo_pattern_t* trail = cairo_pattern_create_linear(p.x, p.y, p.x + dx * 150, p.y + dy * 150);
         cairo_pattern_add_color_stop_rgba(trail, 0.0, 1, 1, 1, 0.55 * p.alpha);
         cairo_pattern_add_color_stop_rgba(trail, 1.0, 1, 1, 1, 0.0);
         cairo_set_source(cr, trail);
         cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
         cairo_set_line_width(cr, 2.6 * p.scale);
         cairo_move_to(cr, p.x + dx * 16 * p.scale, p.y + dy * 16 * p.scale);
-        cairo_line_to(cr, p.x + dx * 260, p.y + dy * 260);
+        cairo_line_to(cr, p.x + dx * 150, p.y + dy * 150);
         cairo_stroke(cr);
         cairo_pattern_destroy(trail);
         cairo_save(cr);
@@ -407,9 +407,9 @@ Image makeSettingsPicture() {
     selectFace(cr, Face::SansBold, 30);
     setColour(cr, 0xffffff);
     showCentred(cr, "SETTINGS", 360, 40);
-    selectFace(cr, Face::SansBold, 12);
+    selectFace(cr, Face::SansBold, 13);
     setColour(cr, 0xf3b26a);
-    showCentred(cr, "RESOLUTION OF THE BENCHMARK RUN", 360, 66);
+    showCentred(cr, "BENCHMARK RESOLUTION", 360, 66);
 
     // One row per choice: a box centred where the check mark lands, and its label.
     for (int i = 0; i < 8; ++i) {
@@ -468,6 +468,9 @@ Image makeSettingsPicture() {
         cairo_set_line_width(cr, 1.0);
         cairo_stroke(cr);
     }
+    selectFace(cr, Face::Sans, 10.5);
+    setColour(cr, 0x9db6d3);
+    showCentred(cr, "window sizes to scale", mx + mw / 2, my + mh + 32);
     cairo_move_to(cr, mx + mw / 2 - 16, my + mh + 6);
     cairo_line_to(cr, mx + mw / 2 + 16, my + mh + 6);
     cairo_line_to(cr, mx + mw / 2 + 26, my + mh + 18);

@@ -118,16 +118,17 @@ Image makeSky2GroundPicture() {
     for (int y = 0; y < kSize; ++y) {
         for (int x = 0; x < kSize; ++x) {
             const double u = (x + 0.5) / kSize, v = (y + 0.5) / kSize;
-            // Fields: cells of a cellular pattern, each its own crop colour.
-            const double cellA = worley(u, v, 22, 901);
-            auto wrapCell = [](double c) { return int64_t(((int64_t(std::floor(c)) % 22) + 22) % 22); };
-            const uint64_t h = hashCoords(wrapCell(u * 22 + 0.5 * fbm(u, v, 8, 8, 2, 0.5, 902, true)),
-                                          wrapCell(v * 22 + 0.5 * fbm(u, v, 8, 8, 2, 0.5, 903, true)), 904);
-            const Rgb crops[5] = {hexRgb(0x7d9450), hexRgb(0xa39a63), hexRgb(0x6a8646), hexRgb(0x8b7a58), hexRgb(0x98a15c)};
-            Rgb c = crops[h % 5];
-            c = scaleRgb(c, 0.92 + 0.16 * cellA);
+            // Fields: the cells of a cellular pattern, each its own crop colour, with a
+            // darker line where two cells meet.
+            uint64_t id = 0;
+            double second = 0.0;
+            const double near = worleyCell(u, v, 20, 901, id, second);
+            const Rgb crops[6] = {hexRgb(0x7d9450), hexRgb(0xa39a63), hexRgb(0x6a8646),
+                                  hexRgb(0x8b7a58), hexRgb(0x98a15c), hexRgb(0x758c52)};
+            Rgb c = scaleRgb(crops[(id >> 33) % 6], 0.94 + 0.12 * double((id >> 40) & 255) / 255.0);
+            c = scaleRgb(c, 1.0 - 0.12 * (1.0 - smoothstep(0.0, 0.06, second - near)));
             // Woods.
-            const double wood = smoothstep(0.12, 0.2, fbm(u, v, 5, 5, 5, 0.55, 905, true));
+            const double wood = smoothstep(0.03, 0.09, fbm(u, v, 4, 4, 5, 0.55, 905, true));
             c = mixRgb(c, hexRgb(0x3f5a37), wood);
             // A river winding along t, repeating with the picture.
             const double riverU = 0.5 + 0.16 * std::sin(2 * kPi * v) + 0.06 * std::sin(4 * kPi * v + 1.3) +
@@ -135,7 +136,7 @@ Image makeSky2GroundPicture() {
             const double dist = std::fabs(u - riverU) * 1400.0;
             c = mixRgb(c, hexRgb(0x4d6f7e), smoothstep(14.0, 8.0, dist));
             // Haze of 500 units of air.
-            c = mixRgb(c, kGroundHaze, 0.55);
+            c = mixRgb(c, kGroundHaze, 0.6);
             canvas.at(x, y) = c;
         }
     }

@@ -49,6 +49,13 @@ struct House {
     Rgb roof;
 };
 
+// A garden plot behind a house: a rectangle centred at `at`, turned by `angle`.
+struct Garden {
+    P2 at;
+    double length, depth, angle;
+    double shade;
+};
+
 struct Tree {
     P2 at;
     double radius;
@@ -66,6 +73,7 @@ struct World {
     std::vector<P2> river;  // centre line
     double riverWidth = 22.0;
     std::vector<House> houses;
+    std::vector<Garden> gardens;
     std::vector<Tree> trees;
     std::vector<Lake> lakes;
     std::vector<P2> villages;  // centres, kept clear of forest
@@ -188,8 +196,14 @@ void addVillage(World& world, P2 centre, double radius, Rng& rng) {
                     const Rgb roof = roofPick < 0.55 ? hexRgb(0xa4533b)
                                      : roofPick < 0.8 ? hexRgb(0x7e4a3a)
                                                       : hexRgb(0x6d6f73);
-                    world.houses.push_back({h, rng.range(10.0, 16.0), rng.range(7.0, 9.5),
-                                            std::atan2(dy, dx), scaleRgb(roof, rng.range(0.85, 1.1))});
+                    const double length = rng.range(10.0, 16.0);
+                    world.houses.push_back({h, length, rng.range(7.0, 9.5), std::atan2(dy, dx),
+                                            scaleRgb(roof, rng.range(0.85, 1.1))});
+                    // Its garden reaches back from the road.
+                    const double depth = rng.range(22.0, 34.0);
+                    const P2 g{p.x - dy * (off - 5 + depth / 2) * side, p.y + dx * (off - 5 + depth / 2) * side};
+                    if (!onEdgeRow(g, depth / 2 + 12.0))
+                        world.gardens.push_back({g, length + rng.range(4.0, 9.0), depth, std::atan2(dy, dx), rng.range(0.9, 1.1)});
                     // A garden tree or two behind the house.
                     for (int t = 0; t < 2; ++t) {
                         if (rng.unit() < 0.45) continue;
@@ -469,6 +483,23 @@ Canvas renderWorld(const World& world, const Frame& frame) {
     cairo_t* cr = roads.cr();
     frame.apply(cr);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    // Gardens: lawn and vegetable beds with a darker hedge round them.
+    for (const Garden& g : world.gardens) {
+        cairo_save(cr);
+        cairo_translate(cr, g.at.x, g.at.y);
+        cairo_rotate(cr, g.angle);
+        cairo_rectangle(cr, -g.length / 2, -g.depth / 2, g.length, g.depth);
+        const Rgb lawn = scaleRgb(hexRgb(0x7fa352), g.shade);
+        cairo_set_source_rgb(cr, lawn.r, lawn.g, lawn.b);
+        cairo_fill_preserve(cr);
+        cairo_set_source_rgba(cr, 0.18, 0.3, 0.14, 0.8);
+        cairo_set_line_width(cr, 1.6);
+        cairo_stroke(cr);
+        cairo_rectangle(cr, -g.length / 2 + 3, g.depth / 2 - 11, g.length * 0.45, 8);
+        cairo_set_source_rgb(cr, 0.45, 0.36, 0.25);
+        cairo_fill(cr);
+        cairo_restore(cr);
+    }
     for (const Road& road : world.roads) {
         roadPath(cr, road);
         cairo_set_source_rgba(cr, 0.62, 0.64, 0.47, 0.8);
