@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -274,9 +275,15 @@ protected:
 
 TEST_F(Acceptance, BenchmarkRunAtTheDefaultResolution) {
     const std::time_t before = std::time(nullptr);
+    const auto wallBefore = std::chrono::system_clock::now();
+    const auto steadyBefore = std::chrono::steady_clock::now();
     const Outcome o = runRunner(dir, {"--workdir", work, "--screenshot-dir", dir, "--csv", dir + "/runs.csv",
                                       "--menu-shots", "--screenshot-at", "110000"});
     const std::time_t after = std::time(nullptr);
+    // The toolkit's elapsed time follows the wall clock: a step of the system clock during
+    // the run (seconds, forward positive) shortens the film by as much.
+    const double clockStep = std::chrono::duration<double>(std::chrono::system_clock::now() - wallBefore).count() -
+                             std::chrono::duration<double>(std::chrono::steady_clock::now() - steadyBefore).count();
     ASSERT_EQ(o.status, 0) << o.err;
 
     // The record: one of four lines and an empty line.
@@ -306,8 +313,8 @@ TEST_F(Acceptance, BenchmarkRunAtTheDefaultResolution) {
     const std::string csv = slurp(dir + "/runs.csv");
     ASSERT_TRUE(std::regex_search(csv, row, std::regex("\n1,[^,]+,800,600,[0-9.]+," + m[5].str() + ",([0-9.]+)\n"))) << csv;
     const double seconds = std::stod(row[1].str());
-    EXPECT_GE(seconds, 107.45);
-    EXPECT_LE(seconds, 109.0);
+    EXPECT_GE(seconds, 107.45 - clockStep) << "system clock stepped by " << clockStep << " s";
+    EXPECT_LE(seconds, 109.0 - clockStep) << "system clock stepped by " << clockStep << " s";
 
     // The main menu afterwards: the score in its digits, the hands at 800 x 600.
     const Image menu = picture("at-110000ms.png");
