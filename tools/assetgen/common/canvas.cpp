@@ -157,19 +157,21 @@ namespace {
 struct FaceSpec {
     const char* family;
     cairo_font_weight_t weight;
-    const char* expectedFamily;
+    const char* style;  // FreeType's style name of the file fontconfig must find
+    double widthScale;  // horizontal squeeze (the condensed face is Sans Bold narrowed)
 };
 
+// Only the faces of fonts-dejavu-core, so that every machine with that package draws the
+// same pictures.
 FaceSpec faceSpec(Face face) {
     switch (face) {
-        case Face::Sans: return {"DejaVu Sans", CAIRO_FONT_WEIGHT_NORMAL, "DejaVu Sans"};
-        case Face::SansBold: return {"DejaVu Sans", CAIRO_FONT_WEIGHT_BOLD, "DejaVu Sans"};
-        case Face::CondensedBold:
-            return {"DejaVu Sans Condensed", CAIRO_FONT_WEIGHT_BOLD, "DejaVu Sans"};
-        case Face::MonoBold: return {"DejaVu Sans Mono", CAIRO_FONT_WEIGHT_BOLD, "DejaVu Sans Mono"};
-        case Face::SerifBold: return {"DejaVu Serif", CAIRO_FONT_WEIGHT_BOLD, "DejaVu Serif"};
+        case Face::Sans: return {"DejaVu Sans", CAIRO_FONT_WEIGHT_NORMAL, "Book", 1.0};
+        case Face::SansBold: return {"DejaVu Sans", CAIRO_FONT_WEIGHT_BOLD, "Bold", 1.0};
+        case Face::CondensedBold: return {"DejaVu Sans", CAIRO_FONT_WEIGHT_BOLD, "Bold", 0.84};
+        case Face::MonoBold: return {"DejaVu Sans Mono", CAIRO_FONT_WEIGHT_BOLD, "Bold", 1.0};
+        case Face::SerifBold: return {"DejaVu Serif", CAIRO_FONT_WEIGHT_BOLD, "Bold", 1.0};
     }
-    return {"DejaVu Sans", CAIRO_FONT_WEIGHT_NORMAL, "DejaVu Sans"};
+    return {"DejaVu Sans", CAIRO_FONT_WEIGHT_NORMAL, "Book", 1.0};
 }
 
 }  // namespace
@@ -177,7 +179,9 @@ FaceSpec faceSpec(Face face) {
 void selectFace(cairo_t* cr, Face face, double size) {
     const FaceSpec spec = faceSpec(face);
     cairo_select_font_face(cr, spec.family, CAIRO_FONT_SLANT_NORMAL, spec.weight);
-    cairo_set_font_size(cr, size);
+    cairo_matrix_t m;
+    cairo_matrix_init_scale(&m, size * spec.widthScale, size);
+    cairo_set_font_matrix(cr, &m);
     cairo_font_options_t* options = cairo_font_options_create();
     cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
     cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_SLIGHT);
@@ -185,16 +189,18 @@ void selectFace(cairo_t* cr, Face face, double size) {
     cairo_font_options_set_subpixel_order(options, CAIRO_SUBPIXEL_ORDER_DEFAULT);
     cairo_set_font_options(cr, options);
     cairo_font_options_destroy(options);
-    // The toy API asks fontconfig; make sure it found the DejaVu fonts (fonts-dejavu-core).
+    // The toy API asks fontconfig; make sure it found the DejaVu file itself
+    // (fonts-dejavu-core), not a look-alike, or the pictures would silently change.
     cairo_scaled_font_t* scaled = cairo_get_scaled_font(cr);
     if (cairo_scaled_font_get_type(scaled) != CAIRO_FONT_TYPE_FT)
         throw std::runtime_error("cairo: fonts are not rendered through FreeType");
     FT_Face ft = cairo_ft_scaled_font_lock_face(scaled);
     const std::string family = ft && ft->family_name ? ft->family_name : "";
+    const std::string style = ft && ft->style_name ? ft->style_name : "";
     cairo_ft_scaled_font_unlock_face(scaled);
-    if (family.rfind(spec.expectedFamily, 0) != 0)
-        throw std::runtime_error(std::string("font '") + spec.family + "' resolved to '" + family +
-                                 "'; install fonts-dejavu-core");
+    if (family != spec.family || style != spec.style)
+        throw std::runtime_error(std::string("font '") + spec.family + " " + spec.style + "' resolved to '" + family +
+                                 " " + style + "'; install fonts-dejavu-core");
 }
 
 void showCentred(cairo_t* cr, const std::string& text, double cx, double cy) {

@@ -71,10 +71,10 @@ private:
     cairo_t* cr_;
 };
 
-// Selects a DejaVu face (Sans, Sans Bold, Sans Condensed Bold, Sans Mono Bold ...) by its
-// fontconfig family and weight, with fixed rendering options (grey antialiasing, no hinting)
-// so that text renders the same on every run. Throws when fontconfig resolves the family
-// to another font, since then the pictures would silently change.
+// Selects a face of fonts-dejavu-core (Sans, Sans Bold, Sans Bold narrowed to 84 % as a
+// condensed face, Sans Mono Bold, Serif Bold) with fixed rendering options (grey
+// antialiasing, slight hinting) so that text renders the same on every run. Throws when
+// fontconfig resolves it to another font, since then the pictures would silently change.
 enum class Face { Sans, SansBold, CondensedBold, MonoBold, SerifBold };
 void selectFace(cairo_t* cr, Face face, double size);
 

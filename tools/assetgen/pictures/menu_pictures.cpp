@@ -161,9 +161,9 @@ void drawTitle(cairo_t* cr) {
     selectFace(cr, Face::SansBold, 13);
     setColour(cr, 0xf3b26a);
     showCentred(cr, "O P E N G L   F L I G H T   B E N C H M A R K", 256, 98);
-    selectFace(cr, Face::Sans, 10.5);
+    selectFace(cr, Face::Sans, 12);
     setColour(cr, 0x9db6d3);
-    showCentred(cr, "v1.3  \xC2\xB7  107.5 s scripted flight  \xC2\xB7  score = frames drawn", 256, 116);
+    showCentred(cr, "v1.3  \xC2\xB7  107.5 s of flight  \xC2\xB7  score = frames drawn", 256, 117);
 }
 
 void drawAircraftArt(cairo_t* cr) {
@@ -236,7 +236,7 @@ void drawScorePanel(cairo_t* cr) {
     selectFace(cr, Face::SansBold, 17);
     setColour(cr, 0xf3b26a);
     showCentred(cr, "SCORE", (px0 + a.x - 5) / 2, (a.y + b.y) / 2 - 4);
-    selectFace(cr, Face::Sans, 8.5);
+    selectFace(cr, Face::Sans, 10);
     setColour(cr, 0x9db6d3);
     showCentred(cr, "last run", (px0 + a.x - 5) / 2, (a.y + b.y) / 2 + 10);
 }
@@ -287,22 +287,26 @@ void drawDial(cairo_t* cr) {
         cairo_stroke(cr);
     };
     const uint32_t widthInk = 0xffffff, heightInk = 0x7fd3ff;
-    // Outside the tables: amber for "above the largest size", grey for "any other".
-    tick(menu::kAboveAngle, inner - 9, inner, 2.4, 0xf0a040);
-    tick(menu::kOtherAngle, inner - 9, inner, 2.4, 0x7a889c);
-    // Width scale on the rim; height scale on the inner ring, where the shorter grey hand
-    // ends.
-    cairo_arc(cr, p.x, p.y, inner - 0.8, 0, 2 * kPi);
-    setColour(cr, 0x8aa0bb, 0.6);
-    cairo_set_line_width(cr, 0.8);
-    cairo_stroke(cr);
-    for (const menu::DialMark& m : menu::kWidthMarks) tick(m.angle, dd.widthTickFrom, dd.widthTickTo, 2.8, widthInk);
     const double heightRing = (dd.heightTickFrom + dd.heightTickTo) / 2;
-    cairo_arc(cr, p.x, p.y, heightRing, 0, 2 * kPi);
-    setColour(cr, heightInk, 0.45);
-    cairo_set_line_width(cr, 0.8);
-    cairo_stroke(cr);
-    for (const menu::DialMark& m : menu::kHeightMarks) tick(m.angle, dd.heightTickFrom, dd.heightTickTo, 2.6, heightInk);
+    // The marks; drawn after the labels, so that a label that had to come close (on the
+    // angles the two scales share) never covers one.
+    auto drawMarks = [&]() {
+        // Outside the tables: amber for "above the largest size", grey for "any other".
+        tick(menu::kAboveAngle, inner - 9, inner, 2.4, 0xf0a040);
+        tick(menu::kOtherAngle, inner - 9, inner, 2.4, 0x7a889c);
+        // Width scale on the rim; height scale on the inner ring, where the shorter grey
+        // hand ends.
+        cairo_arc(cr, p.x, p.y, inner - 0.8, 0, 2 * kPi);
+        setColour(cr, 0x8aa0bb, 0.6);
+        cairo_set_line_width(cr, 0.8);
+        cairo_stroke(cr);
+        for (const menu::DialMark& m : menu::kWidthMarks) tick(m.angle, dd.widthTickFrom, dd.widthTickTo, 2.8, widthInk);
+        cairo_arc(cr, p.x, p.y, heightRing, 0, 2 * kPi);
+        setColour(cr, heightInk, 0.45);
+        cairo_set_line_width(cr, 0.8);
+        cairo_stroke(cr);
+        for (const menu::DialMark& m : menu::kHeightMarks) tick(m.angle, dd.heightTickFrom, dd.heightTickTo, 2.6, heightInk);
+    };
 
     // Labels: every width on a ring inside the rim ticks; then the heights, each outside its
     // tick, wherever it fits without touching a label already placed (the dial is too small
@@ -329,11 +333,21 @@ void drawDial(cairo_t* cr) {
         setColour(cr, ink);
         showCentred(cr, text, q.x, q.y);
     };
-    for (const menu::DialMark& m : menu::kWidthMarks) {
-        const Point a = radial(m.angle, dd.widthTickFrom), b = radial(m.angle, dd.widthTickTo);
+    // Every tick is an obstacle for the labels.
+    auto tickBox = [&](double angle, double r0, double r1) {
+        const Point a = radial(angle, r0), b = radial(angle, r1);
         placed.push_back({std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)});
+    };
+    for (const menu::DialMark& m : menu::kWidthMarks) tickBox(m.angle, dd.widthTickFrom, dd.widthTickTo);
+    for (const menu::DialMark& m : menu::kHeightMarks) tickBox(m.angle, dd.heightTickFrom, dd.heightTickTo);
+    // Width labels: as near the rim as they fit clear of every tick (the preferred radius
+    // if nothing fits).
+    for (const menu::DialMark& m : menu::kWidthMarks) {
+        const size_t before = placed.size();
+        for (double r = inner - 8.5; r >= inner - 14.0 && placed.size() == before; r -= 0.5)
+            tryLabel(m.value, m.angle, r, 10.0, widthInk, false);
+        if (placed.size() == before) tryLabel(m.value, m.angle, inner - 10.5, 10.0, widthInk, true);
     }
-    for (const menu::DialMark& m : menu::kWidthMarks) tryLabel(m.value, m.angle, inner - 12.0, 10.0, widthInk, true);
     for (const menu::DialMark& m : menu::kHeightMarks) {
         bool shared = false;
         for (const menu::DialMark& w : menu::kWidthMarks) shared = shared || (w.value == m.value && w.angle == m.angle);
@@ -342,6 +356,7 @@ void drawDial(cairo_t* cr) {
         for (double r = heightRing + 8.0; r <= inner - 4.0 && placed.size() == before; r += 0.5)
             tryLabel(m.value, m.angle, r, 8.5, heightInk, false);
     }
+    drawMarks();
     // Legend in the empty sector below the pivot.
     selectFace(cr, Face::CondensedBold, 8.0);
     setColour(cr, widthInk);
@@ -361,7 +376,7 @@ DialDesign mainMenuDial() {
     // The face fills the gap between the buttons (x 258..353) around the pivot.
     const double face = std::min(p.x - (menu::kMainButtons[0].x1 + 1), menu::kMainButtons[1].x0 - p.x) - 1.5;
     const double inner = face - 2.2;
-    return DialDesign{face, inner - 6.5, inner, 19.0, 25.5};
+    return DialDesign{face, inner - 6.5, inner, 17.5, 23.5};
 }
 
 void paintImage(cairo_t* cr, const Image& image) {
