@@ -113,15 +113,15 @@ double grazing(double x, double y) {
 }
 
 Crop pickCrop(Rng& rng, double grazingBias) {
-    if (rng.unit() < smoothstep(0.0, 0.4, grazingBias) * 0.7) return rng.unit() < 0.7 ? Crop::Pasture : Crop::Green;
+    if (rng.unit() < smoothstep(0.05, 0.45, grazingBias) * 0.35) return rng.unit() < 0.7 ? Crop::Pasture : Crop::Green;
     const double r = rng.unit();
-    if (r < 0.18) return Crop::Wheat;
-    if (r < 0.28) return Crop::Barley;
-    if (r < 0.48) return Crop::Green;
-    if (r < 0.66) return Crop::Pasture;
-    if (r < 0.77) return Crop::Ploughed;
-    if (r < 0.80) return Crop::Rapeseed;
-    if (r < 0.87) return Crop::Hay;
+    if (r < 0.22) return Crop::Wheat;
+    if (r < 0.36) return Crop::Barley;
+    if (r < 0.50) return Crop::Green;
+    if (r < 0.62) return Crop::Pasture;
+    if (r < 0.76) return Crop::Ploughed;
+    if (r < 0.79) return Crop::Rapeseed;
+    if (r < 0.88) return Crop::Hay;
     if (r < 0.95) return Crop::Maize;
     return Crop::Fallow;
 }
@@ -396,10 +396,13 @@ Canvas renderWorld(const World& world, const Frame& frame) {
     auto forestCover = [&](double x, double y) {
         // A ragged but crisp edge: fine noise on the boundary, a transition of about a pixel;
         // the villages push the wood back.
+        const double base = forestAmount(x, y);
+        // The edge noise moves the boundary by at most 0.035: clearly open ground needs no more.
+        if (base + 0.04 < 0.185) return 0.0;
         double clearing = 0.0;
         for (const P2& c : world.villages) clearing = std::max(clearing, 1.0 - smoothstep(160.0, 320.0, std::hypot(x - c.x, y - c.y)));
         const double u = (x + kWorldHalf) / (2 * kWorldHalf), v = (y + kWorldHalf) / (2 * kWorldHalf);
-        const double f = forestAmount(x, y) + 0.035 * fbm(u, v, 70, 70, 3, 0.5, 709, false) - 0.3 * clearing;
+        const double f = base + 0.035 * fbm(u, v, 70, 70, 3, 0.5, 709, false) - 0.3 * clearing;
         return smoothstep(0.185, 0.195, f);
     };
     for (int py = 0; py < n; ++py) {
@@ -411,6 +414,7 @@ Canvas renderWorld(const World& world, const Frame& frame) {
             const double u = (p.x + kWorldHalf) / (2 * kWorldHalf), v = (p.y + kWorldHalf) / (2 * kWorldHalf);
             // Shadow of the wood on open ground beside it.
             canvas.at(px, py) = scaleRgb(canvas.at(px, py), 1.0 - 0.35 * std::max(0.0, towardsSun - cover));
+            if (cover <= 0.0 && hedge <= 0.0) continue;
             const double cell = worley(u, v, 520, 704);
             const double lit = worley(u - 0.0005, v - 0.0005, 520, 704) - cell;
             const double crown = fine * std::clamp(0.10 - 0.3 * cell + 0.6 * lit, -0.2, 0.15);
@@ -449,6 +453,7 @@ Canvas renderWorld(const World& world, const Frame& frame) {
     for (int py = 0; py < n; ++py) {
         for (int px = 0; px < n; ++px) {
             const size_t i = size_t(py) * n + px;
+            if (banks[i] <= 0.0 && water[i] <= 0.0) continue;
             const P2 p = frame.toMap(px, py);
             const double u = (p.x + kWorldHalf) / (2 * kWorldHalf), v = (p.y + kWorldHalf) / (2 * kWorldHalf);
             // Bank: trees and reeds, broken up by noise.
@@ -470,11 +475,11 @@ Canvas renderWorld(const World& world, const Frame& frame) {
             auto height = [&](double x, double y) {
                 return 60.0 * fbm((x + kWorldHalf) / (2 * kWorldHalf), (y + kWorldHalf) / (2 * kWorldHalf), 7, 7, 4, 0.45, 505, false);
             };
+            // Slope along the sun's direction (the sum of the slopes along x and y): facing
+            // the sun brightens, facing away darkens.
             const double e = 6.0;
-            const double gx = (height(p.x + e, p.y) - height(p.x - e, p.y)) / (2 * e);
-            const double gy = (height(p.x, p.y + e) - height(p.x, p.y - e)) / (2 * e);
-            // Slope towards the sun brightens, away from it darkens.
-            const double light = std::clamp(1.0 - 1.6 * (gx + gy), 0.82, 1.15);
+            const double slope = (height(p.x + e, p.y + e) - height(p.x - e, p.y - e)) / (2 * e);
+            const double light = std::clamp(1.0 - 1.3 * slope, 0.85, 1.12);
             canvas.at(px, py) = scaleRgb(canvas.at(px, py), light);
         }
     }
