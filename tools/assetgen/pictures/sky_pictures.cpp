@@ -82,9 +82,18 @@ Image makeSky2WallPicture() {
             const double band = smoothstep(60.0, 180.0, y) * (1.0 - smoothstep(330.0, 430.0, y));
             const double streak = smoothstep(0.05, 0.5, fbm(u, v, 3, 10, 5, 0.55, 801, true));
             c = mixRgb(c, hexRgb(0xeef4fa), 0.35 * band * streak);
-            // Below the deck the wall continues the land seen through the gaps.
-            c = mixRgb(c, scaleRgb(groundMean, 1.0 + 0.05 * fbm(u, v, 12, 6, 2, 0.5, 803, true)),
-                       1.0 - smoothstep(-460.0, -260.0, y));
+            // Below the deck the wall continues the land seen through the gaps: fields
+            // foreshortened towards the horizon, hazier the higher up the wall.
+            if (y < -260.0) {
+                uint64_t id = 0;
+                double second = 0.0;
+                const double lift = (y + 500.0) / 240.0;  // 0 at the foot, 1 at y = -260
+                const double near = worleyCell(u, 0.02 + 0.06 * lift * lift, 20, 804, id, second);
+                const Rgb crops[4] = {hexRgb(0x7d9450), hexRgb(0xa39a63), hexRgb(0x5f7a45), hexRgb(0x8b7a58)};
+                Rgb land = mixRgb(crops[(id >> 33) % 4], groundMean, 0.35 + 0.3 * smoothstep(0.0, 0.1, second - near));
+                land = mixRgb(land, kGroundHaze, 0.6);
+                c = mixRgb(c, land, 1.0 - smoothstep(0.0, 1.0, lift));
+            }
             canvas.at(x, r) = c;
         }
     }
