@@ -18,7 +18,7 @@ void startRun() {
     dozarFrameCount = 0;
     takeoffSpeed = 0.3f;
     setGroundLight();
-    runStartTime = glutGet(GLUT_ELAPSED_TIME);
+    runStartTime = elapsedMilliseconds();
 }
 
 // The take-off roll, the one accelerated motion: the ground speed grows by 0.00035 per ms

@@ -91,7 +91,7 @@ void applyAssignments(const std::vector<Assignment>& assignments) {
     }
 }
 
-int runTime() { return glutGet(GLUT_ELAPSED_TIME) - runStartTime; }
+int runTime() { return elapsedMilliseconds() - runStartTime; }
 
 void setActiveScript(const FilmScript* script) { activeScript = script != nullptr ? script : &filmScript; }
 
@@ -99,7 +99,7 @@ void timelineTick(int) {
     glutTimerFunc(kTickPeriodMs, timelineTick, 0);
     if (glutGetWindow() == 0) endProcess();
     previousTickTime = currentTickTime;
-    currentTickTime = glutGet(GLUT_ELAPSED_TIME);
+    currentTickTime = elapsedMilliseconds();
     timeStep = currentTickTime - previousTickTime;
     handleMenuClick();
     const FilmScript& script = *activeScript;

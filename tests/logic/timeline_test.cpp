@@ -25,7 +25,7 @@ void animateC() { events.push_back("animate C"); }
 // Three scenes, each 100 ms long in run time; scene 1 starts the run like the film's does.
 void startTestRun() {
     recordSetupA();
-    runStartTime = glutGet(GLUT_ELAPSED_TIME);
+    runStartTime = elapsedMilliseconds();
 }
 
 const FilmScript threeScenes = {

@@ -18,6 +18,11 @@ void record(const std::string& call) {
 FakeGlut& fakeGlut() { return state; }
 void resetFakeGlut() { state = FakeGlut(); }
 
+int elapsedMilliseconds() {
+    ++state.clockReads;
+    return state.clock ? state.clock() : state.elapsedMs;
+}
+
 extern "C" {
 
 void glutInit(int*, char**) { record("init"); }
@@ -76,9 +81,7 @@ void glutFullScreen() {
 
 int glutGet(GLenum what) {
     switch (what) {
-        case GLUT_ELAPSED_TIME:
-            ++state.clockReads;
-            return state.clock ? state.clock() : state.elapsedMs;
+        case GLUT_ELAPSED_TIME: return elapsedMilliseconds();
         case GLUT_WINDOW_X: return state.windowX;
         case GLUT_WINDOW_Y: return state.windowY;
         case GLUT_WINDOW_WIDTH: return state.windowWidth;

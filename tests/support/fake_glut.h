@@ -12,7 +12,7 @@ struct FakeTimer {
 };
 
 struct FakeGlut {
-    int elapsedMs = 0;                   // what glutGet(GLUT_ELAPSED_TIME) returns...
+    int elapsedMs = 0;                   // what the program's clock returns...
     std::function<int()> clock;          // ...unless this is set; then it is called per read
     int clockReads = 0;                  // number of elapsed-time reads
     int windowId = 1;                    // glutGetWindow(); 0 = window closed
