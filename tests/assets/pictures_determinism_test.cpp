@@ -1,9 +1,11 @@
 // The generator writes the same bytes on every run.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include "pictures/pictures.h"
@@ -19,7 +21,8 @@ std::vector<char> bytes(const std::filesystem::path& path) {
 }  // namespace
 
 TEST(PicturesDeterminism, TwoRunsWriteTheSameBytes) {
-    const std::filesystem::path root = std::filesystem::temp_directory_path() / "dozar_pictures_determinism";
+    const std::filesystem::path root =
+        std::filesystem::temp_directory_path() / ("dozar_pictures_determinism_" + std::to_string(getpid()));
     std::filesystem::remove_all(root);
     writeScenePictures((root / "a").string());
     writeScenePictures((root / "b").string());
