@@ -8,6 +8,7 @@
 #include "app/state.h"
 #include "app/toolkit.h"
 #include "scenery/texture.h"
+#include "ui/menu_layout.h"
 
 unsigned int mainMenuTexture = 0;
 unsigned int settingsTexture = 0;
@@ -43,40 +44,35 @@ void backToMainMenu(int) {
 // The run starts later with this size; the window is not resized here.
 void chooseResolution(int index) { resolutionIndex = index; }
 
-// Window pixels from the top-left corner, bounds inclusive.
 struct HitRect {
-    int left, top, right, bottom;
+    PixelRect area;
     void (*act)(int);
     int argument;
 };
 
 const HitRect mainMenuRects[] = {
-    {32, 290, 257, 325, startRun, 0},
-    {354, 290, 482, 326, startRun, 1},
-    {32, 338, 257, 373, openSettings, 0},
-    {354, 338, 482, 373, quit, 0},
+    {kBenchmarkButton, startRun, 0},
+    {kDemoButton, startRun, 1},
+    {kSettingsButton, openSettings, 0},
+    {kQuitButton, quit, 0},
 };
 
 const HitRect settingsRects[] = {
-    {177, 339, 339, 373, backToMainMenu, 0},
-    {15, 39, 47, 62, chooseResolution, 0},
-    {15, 75, 47, 99, chooseResolution, 1},
-    {15, 111, 47, 133, chooseResolution, 2},
-    {15, 147, 47, 171, chooseResolution, 3},
-    {15, 182, 47, 207, chooseResolution, 4},
-    {15, 218, 47, 242, chooseResolution, 5},
-    {15, 252, 47, 278, chooseResolution, 6},
-    {15, 290, 47, 315, chooseResolution, 7},
+    {kBackButton, backToMainMenu, 0},       {kResolutionBoxes[0], chooseResolution, 0},
+    {kResolutionBoxes[1], chooseResolution, 1}, {kResolutionBoxes[2], chooseResolution, 2},
+    {kResolutionBoxes[3], chooseResolution, 3}, {kResolutionBoxes[4], chooseResolution, 4},
+    {kResolutionBoxes[5], chooseResolution, 5}, {kResolutionBoxes[6], chooseResolution, 6},
+    {kResolutionBoxes[7], chooseResolution, 7},
 };
 
-bool contains(const HitRect& rect, int x, int y) {
+bool contains(const PixelRect& rect, int x, int y) {
     return x >= rect.left && x <= rect.right && y >= rect.top && y <= rect.bottom;
 }
 
 template <std::size_t N>
 void actOnPress(const HitRect (&rects)[N]) {
     for (const HitRect& rect : rects) {
-        if (!contains(rect, mouseX, mouseY)) continue;
+        if (!contains(rect.area, mouseX, mouseY)) continue;
         rect.act(rect.argument);
         // One press acts once, however many ticks see it held.
         clickHandled = 1;
@@ -84,49 +80,17 @@ void actOnPress(const HitRect (&rects)[N]) {
     }
 }
 
-// ---- Check mark and dial ----
-
-// World units below the first choice, by resolutionIndex.
-const float checkMarkOffsets[] = {0.0f, 4.4f, 8.85f, 13.25f, 17.7f, 22.15f, 26.6f, 31.0f};
-
-struct DialMark {
-    int size;     // px
-    float angle;  // degrees
-};
-
-const DialMark widthMarks[] = {
-    {320, 57.0f}, {400, 77.0f}, {512, 97.0f}, {640, 130.0f},
-    {800, 180.0f}, {1024, 240.0f}, {1152, 275.0f}, {1280, 305.0f},
-};
-const DialMark heightMarks[] = {
-    {240, 39.0f}, {300, 51.0f}, {384, 72.0f}, {480, 90.0f}, {576, 110.0f}, {600, 118.0f},
-    {720, 155.0f}, {768, 170.0f}, {800, 180.0f}, {864, 197.0f}, {960, 225.0f}, {1024, 240.0f},
-};
-constexpr int kLargestWidthMark = 1280;   // px
-constexpr int kLargestHeightMark = 1024;  // px
-constexpr float kBeyondScaleAngle = 345.0f;
-constexpr float kOffScaleAngle = 5.0f;
+// ---- Dial ----
 
 template <std::size_t N>
 float dialAngle(const DialMark (&marks)[N], int largest, int size) {
-    for (const DialMark& mark : marks)
+    for (const DialMark& mark : marks) {
         if (mark.size == size) return mark.angle;
+    }
     return size > largest ? kBeyondScaleAngle : kOffScaleAngle;
 }
 
 // ---- Drawing ----
-
-// Menu plane z; the dial's hands and the check mark sit just in front of it.
-constexpr float kBackgroundZ = -41.5f;
-constexpr float kWhiteHandZ = -41.0f;
-constexpr float kGreyHandZ = -40.5f;
-constexpr float kCheckMarkZ = -41.0f;
-// Dial pivot in the menu plane, about pixel (305, 330).
-constexpr float kPivotX = 6.0f;
-constexpr float kPivotY = -17.0f;
-// s stops short of the edges so that the repeat wrap does not bleed in.
-constexpr float kLeftS = 0.005f;
-constexpr float kRightS = 0.995f;
 
 void drawBackground(unsigned int texture) {
     glBindTexture(GL_TEXTURE_2D, texture);
@@ -135,13 +99,13 @@ void drawBackground(unsigned int texture) {
     glNormal3f(0.0f, 0.0f, 1.0f);
     glColor3f(1.0f, 1.0f, 1.0f);
     glTexCoord2f(kLeftS, 0.0f);
-    glVertex3f(-32.0f, -24.0f, kBackgroundZ);
+    glVertex3f(-kMenuHalfWidth, -kMenuHalfHeight, kBackgroundZ);
     glTexCoord2f(kRightS, 0.0f);
-    glVertex3f(32.0f, -24.0f, kBackgroundZ);
+    glVertex3f(kMenuHalfWidth, -kMenuHalfHeight, kBackgroundZ);
     glTexCoord2f(kRightS, 1.0f);
-    glVertex3f(32.0f, 24.0f, kBackgroundZ);
+    glVertex3f(kMenuHalfWidth, kMenuHalfHeight, kBackgroundZ);
     glTexCoord2f(kLeftS, 1.0f);
-    glVertex3f(-32.0f, 24.0f, kBackgroundZ);
+    glVertex3f(-kMenuHalfWidth, kMenuHalfHeight, kBackgroundZ);
     glEnd();
     glDisable(GL_TEXTURE_2D);
 }
@@ -158,10 +122,10 @@ void drawWhiteHand() {
     glBegin(GL_QUADS);
     glNormal3f(0.0f, 0.0f, 1.0f);
     glColor3f(1.0f, 1.0f, 1.0f);
-    // Tapered, 3.5 units long.
+    // Tapered.
     glVertex3f(-0.5f, 0.0f, kWhiteHandZ);
-    glVertex3f(-0.1f, -3.5f, kWhiteHandZ);
-    glVertex3f(0.1f, -3.5f, kWhiteHandZ);
+    glVertex3f(-0.1f, -kWhiteHandLength, kWhiteHandZ);
+    glVertex3f(0.1f, -kWhiteHandLength, kWhiteHandZ);
     glVertex3f(0.5f, 0.0f, kWhiteHandZ);
     glEnd();
     glPopMatrix();
@@ -183,8 +147,8 @@ void drawGreyHand() {
 }
 
 void drawCheckMark() {
-    const float bottom = 16.7f - checkMarkOffset;
-    const float top = 18.7f - checkMarkOffset;
+    const float bottom = kCheckBottom - checkMarkOffset;
+    const float top = kCheckTop - checkMarkOffset;
     // The mark's alpha lets the box picture show around it.
     glEnable(GL_BLEND);
     glBindTexture(GL_TEXTURE_2D, checkTexture);
@@ -193,13 +157,13 @@ void drawCheckMark() {
     glNormal3f(0.0f, 0.0f, 1.0f);
     glColor3f(1.0f, 1.0f, 1.0f);
     glTexCoord2f(kLeftS, 0.0f);
-    glVertex3f(-28.8f, bottom, kCheckMarkZ);
+    glVertex3f(kCheckLeft, bottom, kCheckMarkZ);
     glTexCoord2f(kRightS, 0.0f);
-    glVertex3f(-26.8f, bottom, kCheckMarkZ);
+    glVertex3f(kCheckRight, bottom, kCheckMarkZ);
     glTexCoord2f(kRightS, 1.0f);
-    glVertex3f(-26.8f, top, kCheckMarkZ);
+    glVertex3f(kCheckRight, top, kCheckMarkZ);
     glTexCoord2f(kLeftS, 1.0f);
-    glVertex3f(-28.8f, top, kCheckMarkZ);
+    glVertex3f(kCheckLeft, top, kCheckMarkZ);
     glEnd();
     glDisable(GL_BLEND);
     glDisable(GL_TEXTURE_2D);
@@ -233,8 +197,8 @@ void handleMenuClick() {
 }
 
 void updateCheckMark() {
-    if (resolutionIndex < 0 || resolutionIndex >= int(std::size(checkMarkOffsets))) return;
-    checkMarkOffset = checkMarkOffsets[resolutionIndex];
+    if (resolutionIndex < 0 || resolutionIndex >= kResolutionChoices) return;
+    checkMarkOffset = kCheckMarkOffsets[resolutionIndex];
 }
 
 void spinIdleNeedles() {
@@ -245,6 +209,6 @@ void spinIdleNeedles() {
 }
 
 void setResultNeedles() {
-    widthNeedleAngle = dialAngle(widthMarks, kLargestWidthMark, glutGet(GLUT_WINDOW_WIDTH));
-    heightNeedleAngle = dialAngle(heightMarks, kLargestHeightMark, glutGet(GLUT_WINDOW_HEIGHT));
+    widthNeedleAngle = dialAngle(kWidthMarks, kLargestWidthMark, glutGet(GLUT_WINDOW_WIDTH));
+    heightNeedleAngle = dialAngle(kHeightMarks, kLargestHeightMark, glutGet(GLUT_WINDOW_HEIGHT));
 }

@@ -1,4 +1,4 @@
-// The digit atlas (Part 3.2): a glyph with transparent margins in each of the ten digit
+// The digit atlas: a glyph with transparent margins in each of the ten digit
 // cells and in the two-cell label, nothing elsewhere, and the overlay's negative t
 // coordinates reaching the cells as the atlas lays them out.
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // Every scene picture exists at its path, with the size and the header the loader and
-// ordinary viewers expect (Part 4.1), and the opaque ones carry alpha 255 everywhere.
+// ordinary viewers expect, and the opaque ones carry alpha 255 everywhere.
 #include <gtest/gtest.h>
 
 #include <fstream>

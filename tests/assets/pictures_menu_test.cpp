@@ -1,6 +1,6 @@
-// The menu pictures line up with the program's numbers (Part 3.1): buttons under their hit
+// The menu pictures line up with the program's numbers: buttons under their hit
 // rectangles, the settings boxes where the check mark lands, the dial's marks at the angles
-// of the width and height tables, a dark panel behind the score digits (Part 3.2).
+// of the width and height tables, a dark panel behind the score digits.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -130,8 +130,8 @@ TEST(PicturesMenu, DialMarksStandAtTheTableAngles) {
     };
     const double wr = (dial.widthTickFrom + dial.widthTickTo) / 2;
     const double hr = (dial.heightTickFrom + dial.heightTickTo) / 2;
-    for (const menu::DialMark& m : menu::kWidthMarks) EXPECT_GT(lum(m.angle, wr), 130.0) << m.value;
-    for (const menu::DialMark& m : menu::kHeightMarks) EXPECT_GT(lum(m.angle, hr), 100.0) << m.value;
+    for (const DialMark& m : menu::kWidthMarks) EXPECT_GT(lum(m.angle, wr), 130.0) << m.size;
+    for (const DialMark& m : menu::kHeightMarks) EXPECT_GT(lum(m.angle, hr), 100.0) << m.size;
     // Halfway between neighbouring width marks the rim carries no mark.
     for (int i = 0; i + 1 < 8; ++i) {
         const double between = (menu::kWidthMarks[i].angle + menu::kWidthMarks[i + 1].angle) / 2;

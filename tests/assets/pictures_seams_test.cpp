@@ -17,7 +17,7 @@ struct Repeat {
     bool down;    // repeats along the rows (t)
 };
 
-// From Parts 4.3 and 4.4: what each program surface repeats, or scrolls, or wraps around.
+// What each program surface repeats, or scrolls, or wraps around.
 const Repeat kRepeats[] = {
     {"runway/runway.bmp", true, false},       {"runway/grass_runway.bmp", true, false},
     {"runway/ground.bmp", true, true},        {"runway/sky1.bmp", true, false},

@@ -177,10 +177,10 @@ FaceSpec faceSpec(Face face) {
 }  // namespace
 
 void selectFace(cairo_t* cr, Face face, double size) {
-    const FaceSpec spec = faceSpec(face);
-    cairo_select_font_face(cr, spec.family, CAIRO_FONT_SLANT_NORMAL, spec.weight);
+    const FaceSpec wanted = faceSpec(face);
+    cairo_select_font_face(cr, wanted.family, CAIRO_FONT_SLANT_NORMAL, wanted.weight);
     cairo_matrix_t m;
-    cairo_matrix_init_scale(&m, size * spec.widthScale, size);
+    cairo_matrix_init_scale(&m, size * wanted.widthScale, size);
     cairo_set_font_matrix(cr, &m);
     cairo_font_options_t* options = cairo_font_options_create();
     cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
@@ -198,8 +198,8 @@ void selectFace(cairo_t* cr, Face face, double size) {
     const std::string family = ft && ft->family_name ? ft->family_name : "";
     const std::string style = ft && ft->style_name ? ft->style_name : "";
     cairo_ft_scaled_font_unlock_face(scaled);
-    if (family != spec.family || style != spec.style)
-        throw std::runtime_error(std::string("font '") + spec.family + " " + spec.style + "' resolved to '" + family +
+    if (family != wanted.family || style != wanted.style)
+        throw std::runtime_error(std::string("font '") + wanted.family + " " + wanted.style + "' resolved to '" + family +
                                  " " + style + "'; install fonts-dejavu-core");
 }
 

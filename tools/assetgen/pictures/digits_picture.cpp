@@ -1,4 +1,4 @@
-// The digit atlas of the overlays (Part 3.2): 64 x 64, 4 x 4 cells of 16 pixels. The
+// The digit atlas of the overlays: 64 x 64, 4 x 4 cells of 16 pixels. The
 // overlay addresses row n of cells with t from -0.25(n + 1) to -0.25n, which the repeat
 // wrap turns into the n-th quarter from the top of the picture as displayed; so in this
 // top-row-first Image, cell (column m, row n) is pixels [16m, 16m + 16) x [16n, 16n + 16).

@@ -1,4 +1,4 @@
-// The two menu backgrounds and the check mark (Part 3.1). Everything is drawn in window
+// The two menu backgrounds and the check mark. Everything is drawn in window
 // pixels of the 512 x 384 menu window through the affine map of the background quad
 // (menu_layout.h), so that each shape lands where the program's numbers put it and text
 // keeps its proportions after the non-uniform stretch of the 256 x 256 picture.
@@ -85,7 +85,7 @@ struct ButtonStyle {
 
 const ButtonStyle kAccentButton = {0xf0a040, 0xb4561a, 0xffd59a, 0xffffff};
 const ButtonStyle kPlainButton = {0x3a6ea6, 0x173b66, 0x9cc8f2, 0xffffff};
-const ButtonStyle kQuitButton = {0x7a3848, 0x40172a, 0xe79aa8, 0xffffff};
+const ButtonStyle kQuitStyle = {0x7a3848, 0x40172a, 0xe79aa8, 0xffffff};
 
 // A button that fills its hit rectangle (inclusive bounds, so x1 + 1 is its right edge).
 void drawButton(cairo_t* cr, const menu::Rect& r, const ButtonStyle& style, double fontSize) {
@@ -199,7 +199,7 @@ void drawAircraftArt(cairo_t* cr) {
     }
 }
 
-// Panel behind the eight score slots (Part 3.2), labelled.
+// Panel behind the eight score slots, labelled.
 void drawScorePanel(cairo_t* cr) {
     const Point a = menu::eyeToWindow(menu::kScoreX0, menu::kScoreY1, menu::kScoreZ);
     const Point b = menu::eyeToWindow(menu::kScoreX1, menu::kScoreY0, menu::kScoreZ);
@@ -300,12 +300,12 @@ void drawDial(cairo_t* cr) {
         setColour(cr, 0x8aa0bb, 0.6);
         cairo_set_line_width(cr, 0.8);
         cairo_stroke(cr);
-        for (const menu::DialMark& m : menu::kWidthMarks) tick(m.angle, dd.widthTickFrom, dd.widthTickTo, 2.8, widthInk);
+        for (const DialMark& m : menu::kWidthMarks) tick(m.angle, dd.widthTickFrom, dd.widthTickTo, 2.8, widthInk);
         cairo_arc(cr, p.x, p.y, heightRing, 0, 2 * kPi);
         setColour(cr, heightInk, 0.45);
         cairo_set_line_width(cr, 0.8);
         cairo_stroke(cr);
-        for (const menu::DialMark& m : menu::kHeightMarks) tick(m.angle, dd.heightTickFrom, dd.heightTickTo, 2.6, heightInk);
+        for (const DialMark& m : menu::kHeightMarks) tick(m.angle, dd.heightTickFrom, dd.heightTickTo, 2.6, heightInk);
     };
 
     // Labels: every width on a ring inside the rim ticks; then the heights, each outside its
@@ -338,23 +338,23 @@ void drawDial(cairo_t* cr) {
         const Point a = radial(angle, r0), b = radial(angle, r1);
         placed.push_back({std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)});
     };
-    for (const menu::DialMark& m : menu::kWidthMarks) tickBox(m.angle, dd.widthTickFrom, dd.widthTickTo);
-    for (const menu::DialMark& m : menu::kHeightMarks) tickBox(m.angle, dd.heightTickFrom, dd.heightTickTo);
+    for (const DialMark& m : menu::kWidthMarks) tickBox(m.angle, dd.widthTickFrom, dd.widthTickTo);
+    for (const DialMark& m : menu::kHeightMarks) tickBox(m.angle, dd.heightTickFrom, dd.heightTickTo);
     // Width labels: as near the rim as they fit clear of every tick (the preferred radius
     // if nothing fits).
-    for (const menu::DialMark& m : menu::kWidthMarks) {
+    for (const DialMark& m : menu::kWidthMarks) {
         const size_t before = placed.size();
         for (double r = inner - 8.5; r >= inner - 14.0 && placed.size() == before; r -= 0.5)
-            tryLabel(m.value, m.angle, r, 10.0, widthInk, false);
-        if (placed.size() == before) tryLabel(m.value, m.angle, inner - 10.5, 10.0, widthInk, true);
+            tryLabel(m.size, m.angle, r, 10.0, widthInk, false);
+        if (placed.size() == before) tryLabel(m.size, m.angle, inner - 10.5, 10.0, widthInk, true);
     }
-    for (const menu::DialMark& m : menu::kHeightMarks) {
+    for (const DialMark& m : menu::kHeightMarks) {
         bool shared = false;
-        for (const menu::DialMark& w : menu::kWidthMarks) shared = shared || (w.value == m.value && w.angle == m.angle);
+        for (const DialMark& w : menu::kWidthMarks) shared = shared || (w.size == m.size && w.angle == m.angle);
         if (shared) continue;
         const size_t before = placed.size();
         for (double r = heightRing + 8.0; r <= inner - 4.0 && placed.size() == before; r += 0.5)
-            tryLabel(m.value, m.angle, r, 8.5, heightInk, false);
+            tryLabel(m.size, m.angle, r, 8.5, heightInk, false);
     }
     drawMarks();
     // Legend in the empty sector below the pivot.
@@ -406,7 +406,7 @@ Image makeMainMenuPicture() {
     drawButton(cr, menu::kMainButtons[0], kAccentButton, 17);
     drawButton(cr, menu::kMainButtons[1], kPlainButton, 17);
     drawButton(cr, menu::kMainButtons[2], kPlainButton, 17);
-    drawButton(cr, menu::kMainButtons[3], kQuitButton, 17);
+    drawButton(cr, menu::kMainButtons[3], kQuitStyle, 17);
     drawDial(cr);
     Image image = layerToImage(layer);
     for (size_t i = 3; i < image.rgba.size(); i += 4) image.rgba[i] = 255;

@@ -178,7 +178,7 @@ struct SceneState {
 
 const std::map<std::string, SceneState>& views() {
     static const std::map<std::string, SceneState> table = {
-        // Scene 1 at the start of the run, and while climbing (Part 2.2 with regular ticks).
+        // Scene 1 at the start of the run, and while climbing (with regular ticks).
         {"s1_takeoff_start", {{0, 0, -16}, {24, -30, 0}, {980, -0.3f, 0}, {0, 0, 0}, SceneState::Runway, 0}},
         {"s1_level_12s", {{0, 0, -16}, {0, -30, 0}, {-181, -7.8, 0}, {0, 0, 0}, SceneState::Runway, 0}},
         {"s1_climb_17s", {{0, 0, -23.2}, {0, 60, 0}, {-650, -28.8, 0}, {0, 0, 0}, SceneState::Runway, 0}},
@@ -209,7 +209,7 @@ void drawRunwayScene(View& view, const std::string& dir, const SceneState& st) {
         if (it == cache.end()) it = cache.emplace(dir + name, loadPicture(dir, name)).first;
         return &it->second;
     };
-    // Plain sky: camera rotation and the scenery's height only (Part 1.3 step 8).
+    // Plain sky: camera rotation and the scenery's height only.
     const Mat4 sky = translate(0, st.sceneryPos.y, 0) * rotate(st.cameraRot.x, 1, 0, 0) *
                      rotate(st.cameraRot.y, 0, 1, 0) * rotate(st.cameraRot.z, 0, 0, 1);
     const Image* s1 = tex("runway/sky1.bmp");
@@ -357,7 +357,7 @@ Image composeMainMenu(const Image& mainPicture, const Image& digits, long score,
                    0.25 * (m + 1), -0.25 * (n + 1), -0.25 * n);
     }
     return canvasOverlay(win, [&](cairo_t* cr) {
-        // The hands, lit to white by the menu light (Part 3.1 steps 2 and 3).
+        // The hands, lit to white by the menu light.
         auto hand = [&](double angle, double z, const double (*pts)[2], double grey) {
             cairo_new_path(cr);
             for (int k = 0; k < 4; ++k) {
@@ -441,7 +441,7 @@ Image renderSceneView(const std::string& textureDir, const std::string& name) {
     if (it == views().end()) throw std::runtime_error("no preview view " + name);
     const SceneState& st = it->second;
     View view(menu::kWindowWidth, menu::kWindowHeight);
-    // The clear colour of Part 1.2.
+    // The window's clear colour.
     view.clear(Rgb{0.424, 0.639, 0.725});
     switch (st.backdrop) {
         case SceneState::Runway: drawRunwayScene(view, textureDir, st); break;

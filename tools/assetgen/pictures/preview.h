@@ -2,7 +2,7 @@
 // Debug previews of the generated pictures as the program will show them, for people
 // changing the pictures: the menu screens composed in the 512 x 384 window (with the hit
 // rectangles drawn over them), the terrain mosaics, and views of the scenery rendered by a
-// small ray caster that follows the program's geometry (Parts 1.3, 4.2, 4.3, 4.4).
+// small ray caster that follows the program's geometry.
 // Nothing here is used by the program itself.
 #include <string>
 #include <vector>

@@ -1,4 +1,4 @@
-// The runway scene of scene 1 (Part 4.3) and its plain sky (Part 4.4).
+// The runway scene of scene 1 and its plain sky.
 //
 // runway.bmp and grass_runway.bmp are repeated 50 times along the runway (the picture's
 // columns, s) and shown once across it (rows, t: the top row is the -z edge); ground.bmp
@@ -128,7 +128,7 @@ Image makeSky1Picture() {
     // rows below h = 0, so the horizon sits just above the bottom (about row 251). The walls
     // meet the next wall with this picture's opposite edge, so everything repeats across.
     Canvas canvas(kSize, kSize);
-    // Top: the window's clear colour (Part 1.2), which shows above the roofless box.
+    // Top: the window's clear colour, which shows above the roofless box.
     const Rgb top = Rgb{0.424, 0.639, 0.725};
     const Rgb mid = hexRgb(0x8fbfd6), horizon = hexRgb(0xd3e3e6);
     const Rgb hillFar = hexRgb(0x8fa8b0), hillNear = hexRgb(0x5f7a72), trees = hexRgb(0x3e5544);

@@ -1,5 +1,5 @@
-// writeScenePictures: the menu, overlay and scenery pictures, 24 files (pictures 1-4 and
-// 9-28 of the texture table in Part 4.1 of the spec).
+// writeScenePictures: the menu, overlay and scenery pictures, 24 files (all but the
+// aircraft's).
 #include <string>
 
 #include "pictures/pictures.h"

@@ -1,4 +1,4 @@
-// The cloud sky of scenes 3 to 9 (Part 4.4): a 1000-unit box (walls and top) standing on a
+// The cloud sky of scenes 3 to 9: a 1000-unit box (walls and top) standing on a
 // wider ground 500 units below the middle, three cloud layers scrolling along t at about
 // y = -200, a border that hides the layers' square edges, and the sun.
 //

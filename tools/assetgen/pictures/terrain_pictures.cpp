@@ -1,4 +1,4 @@
-// The terrain of scene 2 (Part 4.2): one landscape, drawn twice.
+// The terrain of scene 2: one landscape, drawn twice.
 //
 // The landscape is described once, in world units, on a map whose right is -z and whose
 // down is +x: that is how the terrain lays its tiles out (s runs from a tile's +z edge to
