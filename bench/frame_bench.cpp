@@ -5,20 +5,13 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "aircraft/draken.h"
-#include "aircraft/tu95.h"
 #include "app/frame.h"
 #include "app/startup.h"
 #include "app/state.h"
 #include "app/toolkit.h"
 #include "fake_glut.h"
 #include "offscreen.h"
-#include "scenery/runway.h"
-#include "scenery/sky.h"
-#include "scenery/terrain.h"
 #include "timeline/timeline.h"
-#include "ui/digits.h"
-#include "ui/menu.h"
 
 namespace {
 
@@ -54,14 +47,7 @@ int main(int argc, char** argv) {
     OffscreenContext context(kWidth, kHeight);
     glViewport(0, 0, kWidth, kHeight);
     setUpGlState();
-    loadDigitsTexture();
-    loadMenuTextures();
-    loadDrakenTextures();
-    loadRunwayTextures();
-    loadSky1Texture();
-    loadTerrainTextures();
-    loadSky2Textures();
-    loadTu95Textures();
+    loadAllTextures();
     fakeGlut().windowWidth = kWidth;
     fakeGlut().windowHeight = kHeight;
     resolutionIndex = 4;

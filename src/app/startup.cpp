@@ -32,6 +32,18 @@ void setUpGlState() {
     glClearColor(0.424f, 0.639f, 0.725f, 1.0f);
 }
 
+void loadAllTextures() {
+    // Texture names are created in this order.
+    loadDigitsTexture();
+    loadMenuTextures();
+    loadDrakenTextures();
+    loadRunwayTextures();
+    loadSky1Texture();
+    loadTerrainTextures();
+    loadSky2Textures();
+    loadTu95Textures();
+}
+
 int runDozar(int argc, char** argv) {
     glutInit(&argc, argv);
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
@@ -47,16 +59,7 @@ int runDozar(int argc, char** argv) {
     glutTimerFunc(0, timelineTick, 0);
     glutTimerFunc(0, fpsTimerTick, 0);
 
-    // Texture names are created in this order.
-    loadDigitsTexture();
-    loadMenuTextures();
-    loadDrakenTextures();
-    loadRunwayTextures();
-    loadSky1Texture();
-    loadTerrainTextures();
-    loadSky2Textures();
-    loadTu95Textures();
-
+    loadAllTextures();
     disableVsync();
     glutMainLoop();
     return 0;

@@ -10,4 +10,7 @@ extern const char* const kWindowTitle;
 // the ambient colour and the clear colour.
 void setUpGlState();
 
+// Every picture of the program, from textures/ under the working directory.
+void loadAllTextures();
+
 int runDozar(int argc, char** argv);

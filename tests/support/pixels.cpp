@@ -1,6 +1,6 @@
 #include "pixels.h"
 
-#include "png.h"
+#include "png_file.h"
 
 #include <GL/gl.h>
 
@@ -70,7 +70,7 @@ void saveFramePng(const std::string& path, int width, int height) {
             rgb.insert(rgb.end(), {p[0], p[1], p[2]});
         }
     }
-    writeRgbPng(path, width, height, rgb);
+    writeCompressedPng(path, width, height, rgb);
 }
 
 std::string describe(const Rgba& c) {

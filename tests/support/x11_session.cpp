@@ -18,7 +18,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "png.h"
+#include "png_file.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ void Screenshot::colourAt(int x, int y, int& r, int& g, int& b) const {
     b = p[2];
 }
 
-bool Screenshot::savePng(const std::string& path) const { return writeRgbPng(path, width, height, rgb); }
+bool Screenshot::savePng(const std::string& path) const { return writeCompressedPng(path, width, height, rgb); }
 
 std::string makeWorkDir(const std::string& buildDir) {
     char pattern[] = "/tmp/dozar-e2e-XXXXXX";
