@@ -1,11 +1,16 @@
 #pragma once
 // Drives the real program in a real X server, the way a person does: XTest clicks and key
-// presses at window coordinates, and screenshots of its window. Needs DISPLAY.
+// presses at window coordinates, and screenshots of its window. Built on the runner's own
+// process and window handling. Needs DISPLAY.
 #include <sys/types.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+class ProgramProcess;
+class ProgramWindow;
 
 struct WindowGeometry {
     int x = 0, y = 0;          // of the drawing area, relative to the screen
@@ -46,21 +51,16 @@ public:
     Screenshot screenshot() const;
 
     // Waits for the process to end; returns false on time-out. exitStatus is the exit code,
-    // or -signal when it was killed by a signal.
+    // or -1 when a signal ended it.
     bool waitForExit(int timeoutMs, int& exitStatus);
     bool running();
     std::string standardError() const;
-    pid_t pid() const { return pid_; }
+    pid_t pid() const;
 
 private:
-    unsigned long findWindow() const;
-
-    pid_t pid_ = -1;
-    bool exited_ = false;
-    int status_ = 0;
     std::string stderrPath_;
-    void* display_ = nullptr;
-    unsigned long window_ = 0;
+    std::unique_ptr<ProgramWindow> window_;
+    std::unique_ptr<ProgramProcess> process_;
 };
 
 void sleepMs(int ms);

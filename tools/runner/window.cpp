@@ -126,19 +126,46 @@ long ProgramWindow::click(int x, int y, int holdMs) {
     return pressed;
 }
 
-void ProgramWindow::pressEscape() {
+void ProgramWindow::pressEscape() { pressKey(XK_Escape); }
+
+void ProgramWindow::pressKey(unsigned long keysym) {
     Display* d = asDisplay(display_);
     int wx = 0, wy = 0, w = 0, h = 0;
     geometry(wx, wy, w, h);
     // Without a window manager, keys go to the focus window or the one under the pointer.
     XTestFakeMotionEvent(d, DefaultScreen(d), wx + w / 2, wy + h / 2, CurrentTime);
     XSetInputFocus(d, window_, RevertToParent, CurrentTime);
-    const KeyCode code = XKeysymToKeycode(d, XK_Escape);
+    const KeyCode code = XKeysymToKeycode(d, keysym);
     XTestFakeKeyEvent(d, code, True, CurrentTime);
     XFlush(d);
     pause(40);
     XTestFakeKeyEvent(d, code, False, CurrentTime);
     XFlush(d);
+}
+
+void ProgramWindow::closeWindow() {
+    Display* d = asDisplay(display_);
+    if (window_ == 0) return;
+    XEvent event;
+    std::memset(&event, 0, sizeof event);
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window_;
+    event.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(XInternAtom(d, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d, window_, False, NoEventMask, &event);
+    XFlush(d);
+}
+
+std::string ProgramWindow::title() {
+    char* name = nullptr;
+    std::string text;
+    if (window_ != 0 && XFetchName(asDisplay(display_), window_, &name) && name != nullptr) {
+        text = name;
+        XFree(name);
+    }
+    return text;
 }
 
 bool ProgramWindow::capture(Picture& picture) {

@@ -29,7 +29,13 @@ public:
     // A left click at a window pixel, the button held for holdMs so a 5 ms tick sees it.
     // Returns the monotonic time at which the button went down.
     long click(int x, int y, int holdMs);
+    // A key press and release at the window (an X keysym such as XK_Escape).
+    void pressKey(unsigned long keysym);
     void pressEscape();
+    // Asks the window to close, as a window manager's close button does.
+    void closeWindow();
+    // The window's title, "" when there is no window.
+    std::string title();
     // False when the window's pixels cannot be read (for example partly off the screen).
     bool capture(Picture& picture);
 
