@@ -20,42 +20,18 @@
 #include <string>
 #include <vector>
 
+#include "run_runner.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Outcome {
-    int status = -1;
-    std::string out, err;
-};
+using Outcome = RunnerOutcome;
 
-std::string slurp(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
+std::string slurp(const std::string& path) { return readWholeFile(path); }
 
 Outcome runRunner(const std::string& dir, std::vector<std::string> args) {
-    const std::string exe = std::string(DOZAR_BUILD_DIR) + "/dozar-run";
-    const std::string outPath = dir + "/runner-out.txt", errPath = dir + "/runner-err.txt";
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
-        dup2(open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
-        std::vector<char*> argv{const_cast<char*>(exe.c_str())};
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(exe.c_str(), argv.data());
-        _exit(99);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    Outcome o;
-    o.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    o.out = slurp(outPath);
-    o.err = slurp(errPath);
-    return o;
+    return ::runRunner(DOZAR_BUILD_DIR, dir, std::move(args));
 }
 
 struct Image {

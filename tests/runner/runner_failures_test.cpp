@@ -14,21 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "run_runner.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Outcome {
-    int status = -1;
-    std::string out, err;
-};
+using Outcome = RunnerOutcome;
 
-std::string slurp(const std::string& path) {
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 class RunnerFailures : public ::testing::Test {
 protected:
@@ -48,26 +41,7 @@ protected:
 
     // Runs dozar-run with these arguments; withoutDisplay clears DISPLAY for it.
     Outcome runner(std::vector<std::string> args, bool withoutDisplay = false) {
-        const std::string exe = std::string(DOZAR_BUILD_DIR) + "/dozar-run";
-        const std::string outPath = dir + "/out.txt", errPath = dir + "/err.txt";
-        const pid_t pid = fork();
-        if (pid == 0) {
-            dup2(open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
-            dup2(open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
-            if (withoutDisplay) unsetenv("DISPLAY");
-            std::vector<char*> argv{const_cast<char*>(exe.c_str())};
-            for (std::string& a : args) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execv(exe.c_str(), argv.data());
-            _exit(99);
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        Outcome o;
-        o.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        o.out = slurp(outPath);
-        o.err = slurp(errPath);
-        return o;
+        return runRunner(DOZAR_BUILD_DIR, dir, std::move(args), withoutDisplay);
     }
 
     std::string dir;
