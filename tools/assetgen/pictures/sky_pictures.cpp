@@ -6,6 +6,9 @@
 // repeats across; the top's edges meet the walls' top row. The layers and the ground scroll
 // along t and are drawn with s from 0 to 1, so they repeat both ways. The layers' far edge
 // meets the walls at the height of the horizon haze, which is also the border's colour.
+// Below the deck everything is seen only through gaps in the layers: the walls' lower part
+// is the haze under the deck, darkening to the land's mean colour at their foot, and the
+// ground fades into that same colour where it meets the walls, so no edge of the box shows.
 #include <algorithm>
 #include <cmath>
 
@@ -21,14 +24,20 @@ const double kPi = 3.14159265358979323846;
 const Rgb kHaze = hexRgb(0xe3ecf1);      // horizon haze over the cloud deck
 const Rgb kWallTop = hexRgb(0x4f86c2);   // the walls' top row and the top's edges
 const Rgb kZenith = hexRgb(0x2f64a8);
-const Rgb kGroundHaze = hexRgb(0x93a6ae);  // land seen far off through the haze
+const Rgb kGroundHaze = hexRgb(0x9cb0b9);  // land seen through 300 units of air under the deck
+const Rgb kUnderDeck = hexRgb(0xc6d4de);   // haze just under the deck, in its shade
 
-// Wall colour at height y (-500 .. 500), the walls being 500 units from the middle.
-Rgb wallColour(double y) {
+// Wall colour at height y (-500 .. 500), the walls being 500 units from the middle, over
+// the foot colour `foot` (the land's mean seen through the haze).
+Rgb wallColour(double y, const Rgb& foot) {
     // Haze alone from below the deck to well above it, so that where the deck's edge meets
     // the wall (higher on screen at the box's corners) no line shows.
     const Rgb low = hexRgb(0xb9d4e8), mid = hexRgb(0x77a7d6);
-    Rgb c = mixRgb(kHaze, low, smoothstep(-150.0, -20.0, y));
+    // A long ramp from the foot: seen from above, the lower wall is foreshortened into a
+    // few pixels next to the ground, and a short one reads as a crease.
+    Rgb c = mixRgb(foot, kUnderDeck, smoothstep(-480.0, -260.0, y));
+    c = mixRgb(c, kHaze, smoothstep(-300.0, -215.0, y));
+    c = mixRgb(c, low, smoothstep(-150.0, -20.0, y));
     c = mixRgb(c, mid, smoothstep(-40.0, 250.0, y));
     return mixRgb(c, kWallTop, smoothstep(200.0, 500.0, y));
 }
@@ -37,6 +46,51 @@ Rgb wallColour(double y) {
 double wallRowHeight(int r) {
     const double t = 1.0 - (r + 0.5) / kSize;
     return -500.0 + 1000.0 * (t - 0.002) / 0.996;
+}
+
+// The land under the deck at (u, v) of the ground picture, seen through the haze: fields,
+// woods, a river, and patches of low mist. Repeats once per unit both ways.
+Rgb hazedLand(double u, double v) {
+    // Fields: the cells of a cellular pattern, each its own crop colour, with a darker
+    // line where two cells meet.
+    uint64_t id = 0;
+    double second = 0.0;
+    const double near = worleyCell(u, v, 20, 901, id, second);
+    const Rgb crops[6] = {hexRgb(0x7d9450), hexRgb(0xa39a63), hexRgb(0x6a8646),
+                          hexRgb(0x8b7a58), hexRgb(0x98a15c), hexRgb(0x758c52)};
+    Rgb c = scaleRgb(crops[(id >> 33) % 6], 0.94 + 0.12 * double((id >> 40) & 255) / 255.0);
+    c = scaleRgb(c, 1.0 - 0.12 * (1.0 - smoothstep(0.0, 0.06, second - near)));
+    // Woods.
+    const double wood = smoothstep(0.03, 0.09, fbm(u, v, 4, 4, 5, 0.55, 905, true));
+    c = mixRgb(c, hexRgb(0x3f5a37), wood);
+    // A river winding along t, repeating with the picture.
+    const double riverU = 0.5 + 0.16 * std::sin(2 * kPi * v) + 0.06 * std::sin(4 * kPi * v + 1.3) +
+                          0.03 * fbm(0.5, v, 1, 6, 3, 0.5, 906, true);
+    const double dist = std::fabs(u - riverU) * 1400.0;
+    c = mixRgb(c, hexRgb(0x4d6f7e), smoothstep(14.0, 8.0, dist));
+    // Haze of 300 units of air, then soft patches of mist lying on the land.
+    c = mixRgb(c, kGroundHaze, 0.66);
+    const double mist = smoothstep(-0.05, 0.45, fbm(u, v, 3, 3, 5, 0.55, 907, true));
+    return mixRgb(c, hexRgb(0xbfcdd5), 0.7 * mist);
+}
+
+// Mean colour of the land, which the ground fades into at its sides and the walls show at
+// their foot, so the two meet without a line whatever the ground's scroll.
+Rgb groundEdgeColour() {
+    static const Rgb mean = [] {
+        Rgb sum;
+        const int n = 128;
+        for (int y = 0; y < n; ++y) {
+            for (int x = 0; x < n; ++x) {
+                const Rgb c = hazedLand((x + 0.5) / n, (y + 0.5) / n);
+                sum.r += c.r;
+                sum.g += c.g;
+                sum.b += c.b;
+            }
+        }
+        return scaleRgb(sum, 1.0 / (n * n));
+    }();
+    return mean;
 }
 
 // One cloud layer's look, on the unit square, repeating both ways.
@@ -63,37 +117,22 @@ double cloudThickness(const LayerStyle& style, double u, double v) {
 }  // namespace
 
 Image makeSky2WallPicture() {
-    // The ground picture's mean colour, so that the foot of the walls continues it.
-    const Image ground = makeSky2GroundPicture();
-    Rgb groundMean;
-    for (size_t i = 0; i < ground.rgba.size(); i += 4) {
-        groundMean.r += ground.rgba[i] / 255.0;
-        groundMean.g += ground.rgba[i + 1] / 255.0;
-        groundMean.b += ground.rgba[i + 2] / 255.0;
-    }
-    groundMean = scaleRgb(groundMean, 4.0 / ground.rgba.size());
+    const Rgb foot = groundEdgeColour();
     Canvas canvas(kSize, kSize);
     for (int r = 0; r < kSize; ++r) {
         const double y = wallRowHeight(r);
         for (int x = 0; x < kSize; ++x) {
             const double u = (x + 0.5) / kSize, v = (r + 0.5) / kSize;
-            Rgb c = wallColour(y);
+            Rgb c = wallColour(y, foot);
             // Faint cirrus high up, streaked along the horizon, gone before the top row.
             const double band = smoothstep(60.0, 180.0, y) * (1.0 - smoothstep(330.0, 430.0, y));
             const double streak = smoothstep(0.05, 0.5, fbm(u, v, 3, 10, 5, 0.55, 801, true));
             c = mixRgb(c, hexRgb(0xeef4fa), 0.35 * band * streak);
-            // Below the deck the wall continues the land seen through the gaps: fields
-            // foreshortened towards the horizon, hazier the higher up the wall.
-            if (y < -260.0) {
-                uint64_t id = 0;
-                double second = 0.0;
-                const double lift = (y + 500.0) / 240.0;  // 0 at the foot, 1 at y = -260
-                const double near = worleyCell(u, 0.02 + 0.06 * lift * lift, 20, 804, id, second);
-                const Rgb crops[4] = {hexRgb(0x7d9450), hexRgb(0xa39a63), hexRgb(0x5f7a45), hexRgb(0x8b7a58)};
-                Rgb land = mixRgb(crops[(id >> 33) % 4], groundMean, 0.35 + 0.3 * smoothstep(0.0, 0.1, second - near));
-                land = mixRgb(land, kGroundHaze, 0.6);
-                c = mixRgb(c, land, 1.0 - smoothstep(0.0, 1.0, lift));
-            }
+            // Under the deck, low stratus banks lying along the horizon; none at the foot
+            // (which meets the ground) nor at the deck (which meets the border's edge).
+            const double under = smoothstep(-430.0, -350.0, y) * (1.0 - smoothstep(-280.0, -225.0, y));
+            const double bank = smoothstep(-0.1, 0.4, fbm(u, v, 4, 8, 4, 0.5, 802, true));
+            c = mixRgb(c, hexRgb(0xdde6ec), 0.45 * under * bank);
             canvas.at(x, r) = c;
         }
     }
@@ -121,31 +160,18 @@ Image makeSky2TopPicture() {
 }
 
 Image makeSky2GroundPicture() {
-    // Farmland 500 units below, 1400 units across the picture, seen through haze. It scrolls
-    // along t, so every pattern repeats once across the picture both ways.
+    // Farmland 500 units below, 1400 units across the picture, seen through haze and mist.
+    // It scrolls along t, so every pattern repeats once across the picture both ways. Across
+    // s only the middle (the box's floor, s from 0.144 to 0.856) is ever seen; towards the
+    // walls at z = -500 and 500 the land goes into the walls' foot colour.
+    const Rgb edge = groundEdgeColour();
     Canvas canvas(kSize, kSize);
     for (int y = 0; y < kSize; ++y) {
         for (int x = 0; x < kSize; ++x) {
             const double u = (x + 0.5) / kSize, v = (y + 0.5) / kSize;
-            // Fields: the cells of a cellular pattern, each its own crop colour, with a
-            // darker line where two cells meet.
-            uint64_t id = 0;
-            double second = 0.0;
-            const double near = worleyCell(u, v, 20, 901, id, second);
-            const Rgb crops[6] = {hexRgb(0x7d9450), hexRgb(0xa39a63), hexRgb(0x6a8646),
-                                  hexRgb(0x8b7a58), hexRgb(0x98a15c), hexRgb(0x758c52)};
-            Rgb c = scaleRgb(crops[(id >> 33) % 6], 0.94 + 0.12 * double((id >> 40) & 255) / 255.0);
-            c = scaleRgb(c, 1.0 - 0.12 * (1.0 - smoothstep(0.0, 0.06, second - near)));
-            // Woods.
-            const double wood = smoothstep(0.03, 0.09, fbm(u, v, 4, 4, 5, 0.55, 905, true));
-            c = mixRgb(c, hexRgb(0x3f5a37), wood);
-            // A river winding along t, repeating with the picture.
-            const double riverU = 0.5 + 0.16 * std::sin(2 * kPi * v) + 0.06 * std::sin(4 * kPi * v + 1.3) +
-                                  0.03 * fbm(0.5, v, 1, 6, 3, 0.5, 906, true);
-            const double dist = std::fabs(u - riverU) * 1400.0;
-            c = mixRgb(c, hexRgb(0x4d6f7e), smoothstep(14.0, 8.0, dist));
-            // Haze of 500 units of air.
-            c = mixRgb(c, kGroundHaze, 0.6);
+            Rgb c = hazedLand(u, v);
+            const double side = std::fabs(u - 0.5);
+            c = mixRgb(c, edge, smoothstep(0.2, 0.34, side));
             canvas.at(x, y) = c;
         }
     }
@@ -158,9 +184,9 @@ Image makeCloudLayerPicture(int layer) {
     // stands towards +x and -z: up and to the left in the picture), so every billow has a
     // bright flank and a blue-grey shaded one; thin edges stay translucent.
     const LayerStyle kStyles[3] = {
-        {5, 12, -0.22, 0.55, 0.10, 1101},
-        {4, 10, -0.08, 0.45, 0.14, 1201},
-        {3, 8, 0.08, 0.40, 0.18, 1301},
+        {5, 12, -0.17, 0.55, 0.10, 1101},
+        {4, 10, -0.06, 0.45, 0.14, 1201},
+        {4, 8, 0.27, 0.40, 0.24, 1301},
     };
     const LayerStyle& style = kStyles[std::clamp(layer, 1, 3) - 1];
     Canvas canvas(kSize, kSize, Rgb{}, 0.0);
@@ -186,9 +212,11 @@ Image makeCloudLayerPicture(int layer) {
 }
 
 Image makeCloudBorderPicture() {
-    // Clear in the middle, turning into the horizon haze towards the edges (fully opaque on
-    // the edge rows and columns), with a slightly billowing inner edge.
+    // Clear in the middle (over the camera), then a thin veil of the deck's colour that
+    // thickens outwards, so the deck reads denser towards the horizon and the gaps far off
+    // close up; fully opaque horizon haze on the edge rows and columns.
     Canvas canvas(kSize, kSize, kHaze, 0.0);
+    const Rgb deck = hexRgb(0xeaf0f4);
     for (int y = 0; y < kSize; ++y) {
         for (int x = 0; x < kSize; ++x) {
             const double u = (x + 0.5) / kSize, v = (y + 0.5) / kSize;
@@ -196,8 +224,10 @@ Image makeCloudBorderPicture() {
             // Rounded square distance from the middle: 1 on the edges.
             const double r = std::pow(std::pow(a, 6.0) + std::pow(b, 6.0), 1.0 / 6.0);
             const double wobble = 0.06 * fbm(u, v, 6, 6, 4, 0.5, 1401, true);
-            const double alpha = smoothstep(0.55, 0.97, std::min(1.0, r) + wobble * (1.0 - r));
-            canvas.at(x, y) = mixRgb(hexRgb(0xf2f6f8), kHaze, smoothstep(0.6, 1.0, r));
+            const double rr = std::min(1.0, r) + wobble * (1.0 - r);
+            const double veil = 0.55 * smoothstep(0.3, 0.8, rr);
+            const double alpha = veil + (1.0 - veil) * smoothstep(0.7, 0.98, rr);
+            canvas.at(x, y) = mixRgb(deck, kHaze, smoothstep(0.75, 1.0, r));
             canvas.alphaAt(x, y) = std::max(alpha, smoothstep(0.985, 1.0, r));
         }
     }
