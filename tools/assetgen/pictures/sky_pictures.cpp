@@ -69,9 +69,9 @@ Rgb hazedLand(double u, double v) {
     const double dist = std::fabs(u - riverU) * 1400.0;
     c = mixRgb(c, hexRgb(0x4d6f7e), smoothstep(14.0, 8.0, dist));
     // Haze of 300 units of air, then soft patches of mist lying on the land.
-    c = mixRgb(c, kGroundHaze, 0.66);
+    c = mixRgb(c, kGroundHaze, 0.74);
     const double mist = smoothstep(-0.05, 0.45, fbm(u, v, 3, 3, 5, 0.55, 907, true));
-    return mixRgb(c, hexRgb(0xbfcdd5), 0.7 * mist);
+    return mixRgb(c, hexRgb(0xbfcdd5), 0.55 * mist);
 }
 
 // Mean colour of the land, which the ground fades into at its sides and the walls show at
