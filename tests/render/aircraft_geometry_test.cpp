@@ -85,17 +85,8 @@ class AircraftGeometryTest : public RenderTest {
 protected:
     // An orthographic view `unitsAcross` wide, looking at `centre` from `eyeOffset` away.
     void lookAt(float unitsAcross, const float centre[3], const float eyeOffset[3], const float up[3]) {
-        beginFrame();
         pixelsPerUnit = kWidth / unitsAcross;
-        const float halfWidth = unitsAcross / 2.0f;
-        const float halfHeight = halfWidth * kHeight / kWidth;
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(-halfWidth, halfWidth, -halfHeight, halfHeight, 1.0, 600.0);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        gluLookAt(centre[0] + eyeOffset[0], centre[1] + eyeOffset[1], centre[2] + eyeOffset[2], centre[0], centre[1],
-                  centre[2], up[0], up[1], up[2]);
+        lookAtOrtho(unitsAcross, centre, eyeOffset, up);
     }
 
     // Screen area of the camera-facing squares of half-side `halfSide` units centred on

@@ -34,20 +34,6 @@ protected:
         RenderTest::TearDown();
     }
 
-    // An orthographic view `unitsAcross` wide, looking at `centre` from the direction
-    // `eyeOffset`, at the depth of a frame's far plane.
-    void lookAt(float unitsAcross, const float centre[3], const float eyeOffset[3], const float up[3]) {
-        beginFrame();
-        const float halfWidth = unitsAcross / 2.0f;
-        const float halfHeight = halfWidth * kHeight / kWidth;
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(-halfWidth, halfWidth, -halfHeight, halfHeight, 1.0, 600.0);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        gluLookAt(centre[0] + eyeOffset[0], centre[1] + eyeOffset[1], centre[2] + eyeOffset[2], centre[0], centre[1],
-                  centre[2], up[0], up[1], up[2]);
-    }
 
     // The window rectangle covering a box of aircraft units in the current view.
     static ScreenRect rectOf(const Box& box) {
@@ -130,7 +116,7 @@ TEST_F(AircraftViewsTest, GearAndFlameShowOnlyWhileTheirFlagIsOne) {
     for (const auto& c : cases) {
         drakenGearDown = c.flag;
         drakenFlameOn = c.flag;
-        lookAt(24.0f, centre, kFromRight, kUp);
+        lookAtOrtho(24.0f, centre, kFromRight, kUp);
         drawDraken();
         bool flameWroteDepth = false;
         const int gear = coveredIn(rectOf(gearBand));
@@ -183,7 +169,7 @@ TEST_F(AircraftViewsTest, OutlinesSpanTheModelsAndAreBroadFromAboveAndSlimEdgeOn
     for (const auto& a : aircraft) {
         int covered[3] = {};
         for (int v : {kAbove, kSide, kAhead}) {
-            lookAt(a.unitsAcross, a.centre, views[v].eyeOffset, views[v].up);
+            lookAtOrtho(a.unitsAcross, a.centre, views[v].eyeOffset, views[v].up);
             a.draw();
             maybeSave((std::string("aircraft_") + a.name + "_" + views[v].name).c_str());
             ScreenRect drawn{};

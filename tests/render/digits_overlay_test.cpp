@@ -22,13 +22,6 @@ constexpr int kCellSize = 16;
 Rgba cellColour(int m, int n) { return {40 + 60 * m, 40 + 60 * n, 220, 255}; }
 Rgba digitColour(int d) { return cellColour(d % 4, d / 4); }
 
-// Window pixel of the eye-space point, y from the top, for the 512 x 384 frame.
-void project(float x, float y, float z, int& px, int& py) {
-    const float scale = 192.0f / (-z * std::tan(30.0f * 3.14159265f / 180.0f));
-    px = int(std::lround(256.0f + x * scale));
-    py = int(std::lround(192.0f - y * scale));
-}
-
 class DigitsOverlayTest : public RenderTest {
 protected:
     void SetUp() override {
@@ -62,11 +55,7 @@ protected:
         std::fclose(out);
     }
 
-    static Rgba at(float x, float y, float z) {
-        int px = 0, py = 0;
-        project(x, y, z, px, py);
-        return pixelAt(px, py);
-    }
+    static Rgba at(float x, float y, float z) { return colourAtEye(x, y, z); }
 
     static void expectStateRestored() {
         EXPECT_FALSE(glIsEnabled(GL_BLEND));

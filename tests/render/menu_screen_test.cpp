@@ -16,13 +16,6 @@
 
 namespace {
 
-// Window pixel of the eye-space point, y from the top, for the 512 x 384 frame.
-void project(float x, float y, float z, int& px, int& py) {
-    const float scale = 192.0f / (-z * std::tan(30.0f * 3.14159265f / 180.0f));
-    px = int(std::lround(256.0f + x * scale));
-    py = int(std::lround(192.0f - y * scale));
-}
-
 // Colour of file pixel (x, fileRow), rows from the bottom of the picture.
 using Painter = std::function<Rgba(int x, int fileRow)>;
 
@@ -73,11 +66,7 @@ protected:
         beginFrame();
     }
 
-    static Rgba at(float x, float y, float z) {
-        int px = 0, py = 0;
-        project(x, y, z, px, py);
-        return pixelAt(px, py);
-    }
+    static Rgba at(float x, float y, float z) { return colourAtEye(x, y, z); }
 
     static void expectStateRestored() {
         EXPECT_FALSE(glIsEnabled(GL_BLEND));
@@ -170,7 +159,7 @@ TEST_F(MenuScreenTest, CheckMarkSitsInTheBoxItMarks) {
         maybeSave("menu_check");
         const float centreY = 17.7f - b.offset;
         int px = 0, py = 0;
-        project(-27.8f, centreY, -41.0f, px, py);
+        eyeToPixel(-27.8f, centreY, -41.0f, px, py);
         EXPECT_GE(px, kBoxLeft);
         EXPECT_LE(px, kBoxRight);
         EXPECT_GE(py, b.top);

@@ -1,5 +1,6 @@
 #include "render_fixture.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -34,4 +35,30 @@ void RenderTest::beginFrame() {
 void RenderTest::maybeSave(const char* name) {
     if (std::getenv("DOZAR_SAVE_FRAMES") == nullptr) return;
     saveFramePng(std::string(name) + ".png", kWidth, kHeight);
+}
+
+void RenderTest::eyeToPixel(float x, float y, float z, int& px, int& py) {
+    // 60 degrees vertical: half the height spans tan(30 degrees) per unit of depth.
+    const float scale = (kHeight / 2.0f) / (-z * std::tan(30.0f * 3.14159265f / 180.0f));
+    px = int(std::lround(kWidth / 2.0f + x * scale));
+    py = int(std::lround(kHeight / 2.0f - y * scale));
+}
+
+Rgba RenderTest::colourAtEye(float x, float y, float z) {
+    int px = 0, py = 0;
+    eyeToPixel(x, y, z, px, py);
+    return pixelAt(px, py);
+}
+
+void RenderTest::lookAtOrtho(float unitsAcross, const float centre[3], const float eyeOffset[3], const float up[3]) {
+    beginFrame();
+    const float halfWidth = unitsAcross / 2.0f;
+    const float halfHeight = halfWidth * kHeight / kWidth;
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-halfWidth, halfWidth, -halfHeight, halfHeight, 1.0, 600.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    gluLookAt(centre[0] + eyeOffset[0], centre[1] + eyeOffset[1], centre[2] + eyeOffset[2], centre[0], centre[1],
+              centre[2], up[0], up[1], up[2]);
 }

@@ -20,6 +20,14 @@ protected:
     // each frame does before it draws.
     void beginFrame();
 
+    // Window pixel (y from the top) of an eye-space point under the frame's projection.
+    static void eyeToPixel(float x, float y, float z, int& px, int& py);
+    static Rgba colourAtEye(float x, float y, float z);
+
+    // Clears the frame and sets an orthographic view `unitsAcross` wide, looking at centre
+    // from centre + eyeOffset (near 1, far 600).
+    void lookAtOrtho(float unitsAcross, const float centre[3], const float eyeOffset[3], const float up[3]);
+
     // Writes the current frame to <name>.png in the working directory when the
     // environment variable DOZAR_SAVE_FRAMES is set, to look at it.
     void maybeSave(const char* name);

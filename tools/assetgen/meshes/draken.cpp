@@ -341,12 +341,6 @@ MeshBuilder buildFlame() {
     return m;
 }
 
-void expectCount(const MeshBuilder& m, int vertices, const char* name) {
-    if (int(m.vertices().size()) != vertices)
-        throw std::runtime_error(std::string(name) + ": " + std::to_string(m.triangleCount()) + " triangles, want " +
-                                 std::to_string(vertices / 3));
-}
-
 }  // namespace
 
 DrakenMeshes buildDraken() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
 
 namespace {
 
@@ -284,4 +285,10 @@ std::string meshTableSource(const std::string& name, const MeshBuilder& mesh, bo
                   withTexCoords ? (name + "TexCoords").c_str() : "nullptr");
     out += buf;
     return out;
+}
+
+void expectCount(const MeshBuilder& mesh, int vertices, const char* name) {
+    if (int(mesh.vertices().size()) != vertices)
+        throw std::runtime_error(std::string(name) + ": " + std::to_string(mesh.triangleCount()) + " triangles, want " +
+                                 std::to_string(vertices / 3));
 }

@@ -104,6 +104,9 @@ std::vector<Vec3> sectionRing(const Section& s, int segments, double phase = 0.0
 std::vector<Vec3> airfoilLoop(double xLe, double xTe, double centre, double span, double thickness,
                               int pointsPerSide, bool spanAlongY);
 
+// Throws when the mesh does not have exactly this many vertices (the program draws fixed counts).
+void expectCount(const MeshBuilder& mesh, int vertices, const char* name);
+
 // Writes `const MeshTable` definitions and their arrays as C++ text.
 std::string meshTableSource(const std::string& name, const MeshBuilder& mesh, bool withTexCoords,
                             int extraTrailingZeros = 0);

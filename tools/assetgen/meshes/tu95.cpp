@@ -234,12 +234,6 @@ MeshBuilder buildWings() {
     return m;
 }
 
-void expectCount(const MeshBuilder& m, int vertices, const char* name) {
-    if (int(m.vertices().size()) != vertices)
-        throw std::runtime_error(std::string(name) + ": " + std::to_string(m.triangleCount()) + " triangles, want " +
-                                 std::to_string(vertices / 3));
-}
-
 }  // namespace
 
 Tu95Meshes buildTu95() {
