@@ -1,5 +1,6 @@
 #include "meshes/meshes.h"
 
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
@@ -13,6 +14,8 @@ const char* kHeader =
     "#include \"aircraft/meshes/meshes.h\"\n\n";
 
 void writeText(const std::string& path, const std::string& text) {
+    const std::filesystem::path target(path);
+    if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path());
     std::ofstream out(path, std::ios::binary);
     out << text;
     if (!out) throw std::runtime_error("cannot write " + path);
