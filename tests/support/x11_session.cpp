@@ -89,6 +89,8 @@ bool DozarProcess::waitForSize(int width, int height, int timeoutMs) {
     return false;
 }
 
+void DozarProcess::screenSize(int& width, int& height) const { window_->screenSize(width, height); }
+
 std::string DozarProcess::title() const { return window_->title(); }
 
 void DozarProcess::click(int x, int y, int holdMs) { window_->click(x, y, holdMs); }

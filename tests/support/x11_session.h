@@ -41,6 +41,7 @@ public:
     // Waits until the drawing area has this size (the program resizes on ticks).
     bool waitForSize(int width, int height, int timeoutMs);
     WindowGeometry geometry() const;
+    void screenSize(int& width, int& height) const;
     std::string title() const;
 
     // A left click at window pixel (x, y), held long enough for a 5 ms tick to see it.
