@@ -6,12 +6,10 @@
 #include <memory>
 #include <string>
 
-#include "x11_session.h"
+#include "program_test.h"
 
 namespace {
 
-constexpr int kStartTimeoutMs = 15000;
-constexpr int kResizeTimeoutMs = 3000;
 constexpr int kSettleMs = 300;
 
 // Centres of the menu's hit rectangles, window pixels.
@@ -21,42 +19,29 @@ constexpr int kBackButton[2] = {258, 356};
 constexpr int kBenchmarkButton[2] = {140, 307};
 constexpr int kDemoButton[2] = {418, 308};
 
-class FullScreenEndToEnd : public ::testing::Test {
+class FullScreenEndToEnd : public ProgramTest {
 protected:
     void SetUp() override {
-        workDir = makeWorkDir(DOZAR_BUILD_DIR);
-        program = std::make_unique<DozarProcess>(DOZAR_BUILD_DIR, workDir);
-        ASSERT_TRUE(program->waitForWindow(kStartTimeoutMs)) << "no window; stderr: " << program->standardError();
-        ASSERT_TRUE(program->waitForSize(512, 384, kResizeTimeoutMs));
-        sleepMs(kSettleMs);
+        ProgramTest::SetUp();
+        waitForMenuWindow();
         home = program->geometry();
         program->screenSize(screenWidth, screenHeight);
         // Choose full screen on the settings screen.
-        for (const int* at : {kSettingsButton, kFullScreenBox, kBackButton}) {
-            program->click(at[0], at[1]);
-            sleepMs(kSettleMs);
-        }
-    }
-    void TearDown() override {
-        program.reset();
-        removeWorkDir(workDir);
+        for (const auto* at : {&kSettingsButton, &kFullScreenBox, &kBackButton}) click(*at, kSettleMs);
     }
 
-    // Starts a run and waits until the window covers the screen.
-    void startFullScreen(const int* button) {
+    // Starts a run and waits until the drawing area takes the screen's size. (Without a
+    // window manager, freeglut leaves a full-screen window shifted by its old position, so
+    // that is not checked.)
+    void startFullScreen(const int (&button)[2]) {
         program->click(button[0], button[1]);
-        const long deadline = kResizeTimeoutMs / 20;
-        for (long i = 0; i < deadline && program->geometry().width == 512; ++i) sleepMs(20);
+        EXPECT_TRUE(program->waitForSize(screenWidth, screenHeight, kResizeTimeoutMs))
+            << program->geometry().width << " x " << program->geometry().height;
         sleepMs(kSettleMs);
-        // The drawing area takes the screen's size. (Without a window manager, freeglut
-        // leaves a full-screen window shifted by its old position, so that is not checked.)
-        const WindowGeometry g = program->geometry();
-        EXPECT_EQ(g.width, screenWidth);
-        EXPECT_EQ(g.height, screenHeight);
     }
 
     void expectMenuWindowAtHome() {
-        ASSERT_TRUE(program->waitForSize(512, 384, kResizeTimeoutMs))
+        ASSERT_TRUE(program->waitForSize(kMenuWidth, kMenuHeight, kResizeTimeoutMs))
             << program->geometry().width << " x " << program->geometry().height;
         sleepMs(kSettleMs);
         const WindowGeometry g = program->geometry();
@@ -64,8 +49,6 @@ protected:
         EXPECT_EQ(g.y, home.y);
     }
 
-    std::string workDir;
-    std::unique_ptr<DozarProcess> program;
     WindowGeometry home;
     int screenWidth = 0, screenHeight = 0;
 };

@@ -12,12 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "x11_session.h"
+#include "program_test.h"
 
 namespace {
 
-constexpr int kStartTimeoutMs = 15000;
-constexpr int kResizeTimeoutMs = 5000;
 // Long enough for several 5 ms ticks.
 constexpr int kSettleMs = 150;
 
@@ -29,25 +27,14 @@ constexpr int kChoice320[2] = {31, 50};
 // Also inside the main menu's settings button: a press that acted twice would come back.
 constexpr int kBack[2] = {230, 355};
 
-class MenuEndToEnd : public ::testing::Test {
+class MenuEndToEnd : public ProgramTest {
 protected:
     void SetUp() override {
-        workDir = makeWorkDir(DOZAR_BUILD_DIR);
-        program = std::make_unique<DozarProcess>(DOZAR_BUILD_DIR, workDir);
-        ASSERT_TRUE(program->waitForWindow(kStartTimeoutMs)) << "no window; stderr: " << program->standardError();
-        ASSERT_TRUE(program->waitForSize(512, 384, kResizeTimeoutMs));
-        sleepMs(300);
+        ProgramTest::SetUp();
+        waitForMenuWindow();
     }
 
-    void TearDown() override {
-        program.reset();
-        removeWorkDir(workDir);
-    }
-
-    void click(const int (&at)[2]) {
-        program->click(at[0], at[1]);
-        sleepMs(kSettleMs);
-    }
+    void click(const int (&at)[2]) { ProgramTest::click(at, kSettleMs); }
 
     Screenshot shoot(const char* name) {
         const Screenshot shot = program->screenshot();
@@ -56,9 +43,6 @@ protected:
     }
 
     bool scoreFileWritten() const { return access((workDir + "/score.txt").c_str(), F_OK) == 0; }
-
-    std::string workDir;
-    std::unique_ptr<DozarProcess> program;
 };
 
 // ---- Reading the score row of a main-menu screenshot ----

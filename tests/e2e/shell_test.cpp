@@ -4,29 +4,13 @@
 
 #include <memory>
 
-#include "x11_session.h"
+#include "program_test.h"
 
 namespace {
 
-constexpr int kStartTimeoutMs = 15000;
 constexpr int kExitTimeoutMs = 5000;
 
-class ShellEndToEnd : public ::testing::Test {
-protected:
-    void SetUp() override {
-        workDir = makeWorkDir(DOZAR_BUILD_DIR);
-        program = std::make_unique<DozarProcess>(DOZAR_BUILD_DIR, workDir);
-        ASSERT_TRUE(program->waitForWindow(kStartTimeoutMs)) << "no window; stderr: " << program->standardError();
-    }
-
-    void TearDown() override {
-        program.reset();
-        removeWorkDir(workDir);
-    }
-
-    std::string workDir;
-    std::unique_ptr<DozarProcess> program;
-};
+using ShellEndToEnd = ProgramTest;
 
 TEST_F(ShellEndToEnd, WindowOpensWithTitlePositionAndMenuSize) {
     EXPECT_EQ(program->title(), "QOR DOZAR v1.3 by Ostrel.K");
