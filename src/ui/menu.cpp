@@ -116,32 +116,29 @@ void turnAboutPivot(float angle) {
     glRotatef(angle, 0.0f, 0.0f, -1.0f);
 }
 
-void drawWhiteHand() {
-    glPushMatrix();
-    turnAboutPivot(widthNeedleAngle);
-    glBegin(GL_QUADS);
-    glNormal3f(0.0f, 0.0f, 1.0f);
-    glColor3f(1.0f, 1.0f, 1.0f);
-    // Tapered.
-    glVertex3f(-0.5f, 0.0f, kWhiteHandZ);
-    glVertex3f(-0.1f, -kWhiteHandLength, kWhiteHandZ);
-    glVertex3f(0.1f, -kWhiteHandLength, kWhiteHandZ);
-    glVertex3f(0.5f, 0.0f, kWhiteHandZ);
-    glEnd();
-    glPopMatrix();
-}
+// One hand of the dial: a quad in the menu plane before it is turned, x and y per corner.
+struct Hand {
+    const float* angle;  // degrees
+    float grey;          // colour, the same in all three channels
+    float z;
+    float corners[4][2];
+};
 
-void drawGreyHand() {
+// White: tapered, for the width. Grey: a diamond 3 units long with a 1-unit tail, for the
+// height, half a unit in front of the white one.
+const Hand kHands[2] = {
+    {&widthNeedleAngle, 1.0f, kWhiteHandZ,
+     {{-0.5f, 0.0f}, {-0.1f, -kWhiteHandLength}, {0.1f, -kWhiteHandLength}, {0.5f, 0.0f}}},
+    {&heightNeedleAngle, 0.8f, kGreyHandZ, {{-1.0f, 0.0f}, {0.0f, -3.0f}, {1.0f, 0.0f}, {0.0f, 1.0f}}},
+};
+
+void drawHand(const Hand& hand) {
     glPushMatrix();
-    turnAboutPivot(heightNeedleAngle);
+    turnAboutPivot(*hand.angle);
     glBegin(GL_QUADS);
     glNormal3f(0.0f, 0.0f, 1.0f);
-    glColor3f(0.8f, 0.8f, 0.8f);
-    // A diamond 3 units long with a 1-unit tail.
-    glVertex3f(-1.0f, 0.0f, kGreyHandZ);
-    glVertex3f(0.0f, -3.0f, kGreyHandZ);
-    glVertex3f(1.0f, 0.0f, kGreyHandZ);
-    glVertex3f(0.0f, 1.0f, kGreyHandZ);
+    glColor3f(hand.grey, hand.grey, hand.grey);
+    for (const auto& corner : hand.corners) glVertex3f(corner[0], corner[1], hand.z);
     glEnd();
     glPopMatrix();
 }
@@ -180,8 +177,7 @@ void loadMenuTextures() {
 void drawMenu() {
     if (menuScreen == 1) {
         drawBackground(mainMenuTexture);
-        drawWhiteHand();
-        drawGreyHand();
+        for (const Hand& hand : kHands) drawHand(hand);
     } else if (menuScreen == 2) {
         drawBackground(settingsTexture);
         drawCheckMark();
