@@ -1,16 +1,13 @@
 // The frame-rate and score overlays drawn from a test atlas whose cells have their own
 // colours, so each quad shows which cell it took.
-#include <unistd.h>
 
 #include <cmath>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "app/state.h"
 #include "app/toolkit.h"
 #include "render_fixture.h"
-#include "scenery/texture.h"
 #include "ui/digits.h"
 
 namespace {
@@ -26,33 +23,16 @@ class DigitsOverlayTest : public RenderTest {
 protected:
     void SetUp() override {
         RenderTest::SetUp();
-        char path[] = "/tmp/dozar_digits_XXXXXX";
-        const int fd = mkstemp(path);
-        ASSERT_GE(fd, 0);
-        close(fd);
-        writeAtlas(path);
-        digitsTexture = loadTexture(path, kAtlasSize, kAtlasSize);
-        unlink(path);
+        digitsTexture = loadTestPicture(kAtlasSize, atlasTexel);
         ASSERT_NE(digitsTexture, 0u);
         beginFrame();
     }
 
     // The left quarter of every cell is transparent, to show the glyphs are cut out.
-    static void writeAtlas(const char* path) {
-        std::vector<unsigned char> file(kTextureHeaderBytes, 0);
-        for (int fileRow = 0; fileRow < kAtlasSize; ++fileRow) {
-            const int n = (kAtlasSize - 1 - fileRow) / kCellSize;
-            for (int x = 0; x < kAtlasSize; ++x) {
-                const Rgba c = cellColour(x / kCellSize, n);
-                const bool clear = x % kCellSize < kCellSize / 4;
-                file.insert(file.end(), {(unsigned char)c.b, (unsigned char)c.g, (unsigned char)c.r,
-                                         (unsigned char)(clear ? 0 : 255)});
-            }
-        }
-        std::FILE* out = std::fopen(path, "wb");
-        ASSERT_NE(out, nullptr);
-        std::fwrite(file.data(), 1, file.size(), out);
-        std::fclose(out);
+    static Rgba atlasTexel(int x, int fileRow) {
+        const int n = (kAtlasSize - 1 - fileRow) / kCellSize;
+        const Rgba c = cellColour(x / kCellSize, n);
+        return {c.r, c.g, c.b, x % kCellSize < kCellSize / 4 ? 0 : 255};
     }
 
     static Rgba at(float x, float y, float z) { return colourAtEye(x, y, z); }

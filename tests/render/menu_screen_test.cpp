@@ -1,40 +1,16 @@
 // Both menu screens drawn from small test pictures: background orientation, the dial's
 // hands about their pivot, and the check mark inside the box it marks.
-#include <unistd.h>
 
 #include <cmath>
-#include <cstdio>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "app/state.h"
 #include "app/toolkit.h"
 #include "render_fixture.h"
-#include "scenery/texture.h"
 #include "ui/menu.h"
 
 namespace {
-
-// Colour of file pixel (x, fileRow), rows from the bottom of the picture.
-using Painter = std::function<Rgba(int x, int fileRow)>;
-
-unsigned int makeTexture(int size, const Painter& paint) {
-    std::vector<unsigned char> file(kTextureHeaderBytes, 0);
-    for (int row = 0; row < size; ++row)
-        for (int x = 0; x < size; ++x) {
-            const Rgba c = paint(x, row);
-            file.insert(file.end(), {(unsigned char)c.b, (unsigned char)c.g, (unsigned char)c.r, (unsigned char)c.a});
-        }
-    char path[] = "/tmp/dozar_menu_XXXXXX";
-    const int fd = mkstemp(path);
-    if (fd < 0) return 0;
-    const bool written = write(fd, file.data(), file.size()) == ssize_t(file.size());
-    close(fd);
-    const unsigned int name = written ? loadTexture(path, size, size) : 0;
-    unlink(path);
-    return name;
-}
 
 // Lit colours are half the material colour, so white and grey hands stay apart.
 constexpr int kHalf = 128;
@@ -56,11 +32,11 @@ protected:
         glLightfv(GL_LIGHT0, GL_AMBIENT, none);
         glLightfv(GL_LIGHT0, GL_DIFFUSE, half);
         // Blue along the picture's bottom half, green along its top half.
-        const Painter halves = [](int, int row) { return row < 128 ? kBottomHalf : kTopHalf; };
-        mainMenuTexture = makeTexture(256, halves);
-        settingsTexture = makeTexture(256, halves);
+        const TexelPainter halves = [](int, int row) { return row < 128 ? kBottomHalf : kTopHalf; };
+        mainMenuTexture = loadTestPicture(256, halves);
+        settingsTexture = loadTestPicture(256, halves);
         // Red left half, transparent right half.
-        checkTexture = makeTexture(16, [](int x, int) { return x < 8 ? kCheckRed : Rgba{0, 0, 0, 0}; });
+        checkTexture = loadTestPicture(16, [](int x, int) { return x < 8 ? kCheckRed : Rgba{0, 0, 0, 0}; });
         ASSERT_NE(mainMenuTexture, 0u);
         ASSERT_NE(checkTexture, 0u);
         beginFrame();

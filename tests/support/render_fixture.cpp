@@ -1,14 +1,18 @@
 #include "render_fixture.h"
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "app/frame.h"
 #include "app/startup.h"
 #include "app/state.h"
 #include "app/toolkit.h"
 #include "fake_glut.h"
+#include "scenery/texture.h"
 
 void RenderTest::SetUp() {
     resetDozarState();
@@ -61,4 +65,22 @@ void RenderTest::lookAtOrtho(float unitsAcross, const float centre[3], const flo
     glLoadIdentity();
     gluLookAt(centre[0] + eyeOffset[0], centre[1] + eyeOffset[1], centre[2] + eyeOffset[2], centre[0], centre[1],
               centre[2], up[0], up[1], up[2]);
+}
+
+unsigned int loadTestPicture(int size, const TexelPainter& paint) {
+    std::vector<unsigned char> file(kTextureHeaderBytes, 0);
+    for (int row = 0; row < size; ++row) {
+        for (int x = 0; x < size; ++x) {
+            const Rgba c = paint(x, row);
+            file.insert(file.end(), {(unsigned char)c.b, (unsigned char)c.g, (unsigned char)c.r, (unsigned char)c.a});
+        }
+    }
+    char path[] = "/tmp/dozar_picture_XXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0) return 0;
+    const bool written = write(fd, file.data(), file.size()) == ssize_t(file.size());
+    close(fd);
+    const unsigned int name = written ? loadTexture(path, size, size) : 0;
+    unlink(path);
+    return name;
 }

@@ -3,10 +3,18 @@
 // and a cleared frame, for tests that call one drawing routine and read pixels back.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "offscreen.h"
 #include "pixels.h"
+
+// Colour of picture pixel (x, fileRow), rows counted from the bottom of the picture.
+using TexelPainter = std::function<Rgba(int x, int fileRow)>;
+
+// A square test picture written in the texture file layout and loaded through the
+// program's loader; 0 when it cannot be made.
+unsigned int loadTestPicture(int size, const TexelPainter& paint);
 
 class RenderTest : public ::testing::Test {
 protected:
