@@ -123,18 +123,7 @@ double worleyCell(double u, double v, int cells, uint64_t seed, uint64_t& cellId
 }
 
 double worley(double u, double v, int cells, uint64_t seed) {
-    const double x = u * cells, y = v * cells;
-    const int64_t cx = int64_t(std::floor(x)), cy = int64_t(std::floor(y));
-    double best = 1e9;
-    for (int j = -1; j <= 1; ++j) {
-        for (int i = -1; i <= 1; ++i) {
-            const int64_t gx = cx + i, gy = cy + j;
-            const uint64_t h = hashCoords(wrap(gx, cells), wrap(gy, cells), seed);
-            const double px = double(gx) + double(h & 0xffff) / 65536.0;
-            const double py = double(gy) + double((h >> 16) & 0xffff) / 65536.0;
-            const double d = std::hypot(px - x, py - y);
-            if (d < best) best = d;
-        }
-    }
-    return best;
+    uint64_t cellId = 0;
+    double second = 0;
+    return worleyCell(u, v, cells, seed, cellId, second);
 }

@@ -3,6 +3,7 @@
 // two slender stores and an exhaust cone.
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <stdexcept>
 
 #include "meshes/models.h"
@@ -28,22 +29,7 @@ const Section kFuselage[] = {
 };
 constexpr int kFuselageSegments = 16;
 
-// Interpolated fuselage section at station x.
-Section fuselageAt(double x) {
-    const int n = int(sizeof kFuselage / sizeof kFuselage[0]);
-    if (x >= kFuselage[0].x) return kFuselage[0];
-    for (int i = 0; i + 1 < n; ++i) {
-        const Section& a = kFuselage[i];
-        const Section& b = kFuselage[i + 1];
-        if (x <= a.x && x >= b.x) {
-            const double f = (a.x - x) / (a.x - b.x);
-            auto mix = [f](double p, double q) { return p + (q - p) * f; };
-            return {x, mix(a.yc, b.yc), 0.0, mix(a.halfW, b.halfW), mix(a.halfH, b.halfH), mix(a.halfHl, b.halfHl),
-                    mix(a.power, b.power)};
-        }
-    }
-    return kFuselage[n - 1];
-}
+Section fuselageAt(double x) { return sectionAt(kFuselage, int(std::size(kFuselage)), x); }
 
 // Half width of the fuselage at station x and height y (0 above or below it).
 double fuselageHalfWidth(double x, double y) {

@@ -292,3 +292,18 @@ void expectCount(const MeshBuilder& mesh, int vertices, const char* name) {
         throw std::runtime_error(std::string(name) + ": " + std::to_string(mesh.triangleCount()) + " triangles, want " +
                                  std::to_string(vertices / 3));
 }
+
+Section sectionAt(const Section* table, int count, double x) {
+    if (x >= table[0].x) return table[0];
+    for (int i = 0; i + 1 < count; ++i) {
+        const Section& a = table[i];
+        const Section& b = table[i + 1];
+        if (x <= a.x && x >= b.x) {
+            const double f = (a.x - x) / (a.x - b.x);
+            auto mix = [f](double p, double q) { return p + (q - p) * f; };
+            return {x, mix(a.yc, b.yc), 0.0, mix(a.halfW, b.halfW), mix(a.halfH, b.halfH), mix(a.halfHl, b.halfHl),
+                    mix(a.power, b.power)};
+        }
+    }
+    return table[count - 1];
+}

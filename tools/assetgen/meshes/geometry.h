@@ -98,6 +98,10 @@ struct Section {
 };
 std::vector<Vec3> sectionRing(const Section& s, int segments, double phase = 0.0);
 
+// The section at station x, interpolated between the two stations of a table (ordered by
+// decreasing x) around it, centred at z = 0; beyond either end, that end's section.
+Section sectionAt(const Section* table, int count, double x);
+
 // Airfoil section: chord from xLe to xTe at span position (y, z) with thickness ratio; an open
 // loop from the trailing edge over the top to the leading edge and back under the bottom.
 // `spanAxis` selects whether the span runs along z (wings) or y (fins).

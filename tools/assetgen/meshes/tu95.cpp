@@ -2,6 +2,7 @@
 // and glazed nose, four long nacelles with spinners, swept wings, a swept tailplane and a
 // tall swept fin.
 #include <cmath>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 
@@ -25,19 +26,7 @@ const Section kFuselage[] = {
 };
 constexpr int kFuselageSegments = 26;
 
-Section fuselageAt(double x) {
-    const int n = int(sizeof kFuselage / sizeof kFuselage[0]);
-    for (int i = 0; i + 1 < n; ++i) {
-        const Section& a = kFuselage[i];
-        const Section& b = kFuselage[i + 1];
-        if (x <= a.x && x >= b.x) {
-            const double f = (a.x - x) / (a.x - b.x);
-            auto mix = [f](double p, double q) { return p + (q - p) * f; };
-            return {x, mix(a.yc, b.yc), 0.0, mix(a.halfW, b.halfW), mix(a.halfH, b.halfH), mix(a.halfHl, b.halfHl), 2.0};
-        }
-    }
-    return x > 0 ? kFuselage[0] : kFuselage[n - 1];
-}
+Section fuselageAt(double x) { return sectionAt(kFuselage, int(std::size(kFuselage)), x); }
 
 double fuselageHalfWidth(double x, double y) {
     const Section s = fuselageAt(x);
