@@ -1,6 +1,7 @@
 #include "aircraft/contrail.h"
 
 #include "app/toolkit.h"
+#include "scenery/billboard.h"
 
 namespace {
 
@@ -39,12 +40,10 @@ void drawContrailPuff(float& distance, float setBack, const float emitter[3]) {
     glTranslatef(-d - setBack, 0.0f, 0.0f);
     glTranslatef(emitter[0], emitter[1], emitter[2]);
 
-    // Keep the eye-space position, drop every rotation and scale, so the quad faces the
-    // camera. Column-major: 0, 5, 10 the diagonal.
+    // Keep the eye-space position, drop every rotation and scale: the quad faces the camera.
     float m[16] = {};
     glGetFloatv(GL_MODELVIEW_MATRIX, m);
-    m[0] = m[5] = m[10] = 1.0f;
-    m[1] = m[2] = m[4] = m[6] = m[8] = m[9] = 0.0f;
+    makeCameraFacing(m);
     glLoadMatrixf(m);
 
     const PuffLook look = puffLook(d);

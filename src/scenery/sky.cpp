@@ -2,6 +2,7 @@
 
 #include "app/state.h"
 #include "app/toolkit.h"
+#include "scenery/billboard.h"
 #include "scenery/texture.h"
 
 unsigned int sky1Texture = 0;
@@ -173,11 +174,7 @@ void drawCloudSkySurface(const CloudSkySurface& surface) {
 void faceCamera() {
     float sunMatrix[16];
     glGetFloatv(GL_MODELVIEW_MATRIX, sunMatrix);
-    // column-major upper-left 3 x 3 block
-    const int diagonal[3] = {0, 5, 10};
-    const int offDiagonal[6] = {1, 2, 4, 6, 8, 9};
-    for (int i : diagonal) sunMatrix[i] = 1.0f;
-    for (int i : offDiagonal) sunMatrix[i] = 0.0f;
+    makeCameraFacing(sunMatrix);
     glLoadMatrixf(sunMatrix);
 }
 
