@@ -1,7 +1,8 @@
 #include "app/state.h"
 
-#include <algorithm>
-#include <iterator>
+#include <cstddef>
+#include <cstring>
+#include <vector>
 
 // ---- Window and run mode ----
 int windowWidth = 512;
@@ -53,32 +54,53 @@ float tu95ContrailParticles[kContrailPuffs] = {};
 float tu95PropellerAngle = 0;
 float cloudOffset = 0;
 
+namespace {
+
+struct FieldBytes {
+    void* field;
+    size_t size;
+};
+
+template <typename T>
+FieldBytes bytesOf(T& field) {
+    return {&field, sizeof field};
+}
+
+// Every field above; resetDozarState puts each back as it was when the program loaded.
+const FieldBytes kFields[] = {
+    bytesOf(windowWidth),     bytesOf(windowHeight),          bytesOf(resolutionIndex),
+    bytesOf(isFullScreen),    bytesOf(savedWindowX),          bytesOf(savedWindowY),
+    bytesOf(demoMode),        bytesOf(menuScreen),            bytesOf(sceneNumber),
+    bytesOf(sceneReady),      bytesOf(timeStep),              bytesOf(leftButtonDown),
+    bytesOf(mouseX),          bytesOf(mouseY),                bytesOf(clickHandled),
+    bytesOf(dozarFrameCount), bytesOf(framesThisSecond),      bytesOf(scoreDigits),
+    bytesOf(fpsDigits),       bytesOf(cameraRot),             bytesOf(cameraPos),
+    bytesOf(sceneryRot),      bytesOf(sceneryPos),            bytesOf(drakenRot),
+    bytesOf(drakenPos),       bytesOf(tu95Rot),               bytesOf(tu95Pos),
+    bytesOf(lightPosition),   bytesOf(drakenGearDown),        bytesOf(drakenFlameOn),
+    bytesOf(drakenContrailOn), bytesOf(terrainSet),           bytesOf(drakenContrailParticles),
+    bytesOf(tu95ContrailParticles), bytesOf(tu95PropellerAngle), bytesOf(cloudOffset),
+};
+
+// The definitions above are constants, so they already hold when this copy is taken at
+// load time: the start values are written once, there.
+std::vector<unsigned char> copyStartValues() {
+    std::vector<unsigned char> bytes;
+    for (const FieldBytes& f : kFields) {
+        const auto* first = static_cast<const unsigned char*>(f.field);
+        bytes.insert(bytes.end(), first, first + f.size);
+    }
+    return bytes;
+}
+
+const std::vector<unsigned char> startValues = copyStartValues();
+
+}  // namespace
+
 void resetDozarState() {
-    windowWidth = 512;
-    windowHeight = 384;
-    resolutionIndex = 4;
-    isFullScreen = 0;
-    savedWindowX = savedWindowY = 0;
-    demoMode = 0;
-    menuScreen = 1;
-    sceneNumber = 0;
-    sceneReady = 0;
-    timeStep = 0;
-    leftButtonDown = mouseX = mouseY = clickHandled = 0;
-    dozarFrameCount = 0;
-    framesThisSecond = 0;
-    std::fill(std::begin(scoreDigits), std::end(scoreDigits), kBlankDigit);
-    scoreDigits[0] = 0;
-    std::fill(std::begin(fpsDigits), std::end(fpsDigits), 0);
-    for (float* group : {cameraRot, cameraPos, sceneryRot, sceneryPos, drakenRot, drakenPos, tu95Rot, tu95Pos})
-        std::fill(group, group + 3, 0.0f);
-    std::fill(std::begin(lightPosition), std::end(lightPosition), 0.0f);
-    drakenGearDown = 1;
-    drakenFlameOn = 1;
-    drakenContrailOn = 0;
-    terrainSet = 1;
-    std::fill(std::begin(drakenContrailParticles), std::end(drakenContrailParticles), 0.0f);
-    std::fill(std::begin(tu95ContrailParticles), std::end(tu95ContrailParticles), 0.0f);
-    tu95PropellerAngle = 0;
-    cloudOffset = 0;
+    const unsigned char* next = startValues.data();
+    for (const FieldBytes& f : kFields) {
+        std::memcpy(f.field, next, f.size);
+        next += f.size;
+    }
 }

@@ -56,5 +56,6 @@ extern float tu95ContrailParticles[kContrailPuffs];    // units behind the engin
 extern float tu95PropellerAngle;  // degrees
 extern float cloudOffset;         // texture units of cloud scroll
 
-// Puts every field back to its start value (for tests; the program never calls it).
+// Puts every field back to the value it had when the program started (for tests; the
+// program never calls it).
 void resetDozarState();
