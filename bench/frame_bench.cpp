@@ -21,9 +21,6 @@ constexpr int kWidth = 800;
 constexpr int kHeight = 600;
 constexpr int kClick = 1000;  // ms on the fake clock
 
-// Mid-scene run times, ms.
-const int kSceneMiddles[9] = {9000, 23000, 38000, 49500, 54000, 61000, 80000, 97000, 105700};
-
 void playTo(int runTime) {
     for (int t = fakeGlut().elapsedMs - kClick + 5; t <= runTime; t += 5) {
         fakeGlut().elapsedMs = kClick + t;
@@ -65,13 +62,16 @@ int main(int argc, char** argv) {
     fakeGlut().elapsedMs = kClick;
     timelineTick(0);
     double total = 0;
-    for (int scene = 1; scene <= 9; ++scene) {
-        playTo(kSceneMiddles[scene - 1]);
+    int sceneStart = 0;  // run time, ms
+    for (const SceneScript& scene : filmScript) {
+        playTo((sceneStart + scene.endTime) / 2);
+        sceneStart = scene.endTime;
         const double ms = millisecondsPerFrame(frames);
         total += ms;
         std::printf("scene %-4d %10.2f %10.1f\n", sceneNumber, ms, 1000.0 / ms);
     }
-    std::printf("%-10s %10.2f %10.1f\n", "mean", total / 9, 9000.0 / total);
+    const double scenes = double(filmScript.size());
+    std::printf("%-10s %10.2f %10.1f\n", "mean", total / scenes, 1000.0 * scenes / total);
 
     // The whole film's ticks, without drawing.
     fakeGlut().elapsedMs = kClick - 5;
@@ -83,9 +83,10 @@ int main(int argc, char** argv) {
     fakeGlut().elapsedMs = kClick;
     const auto start = Clock::now();
     timelineTick(0);
-    playTo(107500);
+    const int filmEnd = filmScript.back().endTime;
+    playTo(filmEnd);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    std::printf("timeline: %d ticks in %.2f ms, %.0f ns per tick\n", 107500 / 5 + 1, seconds * 1000,
-                seconds * 1e9 / (107500 / 5 + 1));
+    const int ticks = filmEnd / kTickPeriodMs + 1;
+    std::printf("timeline: %d ticks in %.2f ms, %.0f ns per tick\n", ticks, seconds * 1000, seconds * 1e9 / ticks);
     return 0;
 }

@@ -8,33 +8,13 @@
 #include "scenery/runway.h"
 #include "scenery/sky.h"
 #include "scenery/terrain.h"
+#include "timeline/timeline.h"
 #include "ui/digits.h"
 #include "ui/menu.h"
 
 namespace {
 
-// When a scene's object is drawn: never, only once the scene is set up, or always.
-enum Shown { kNever, kWhenReady, kAlways };
-
-struct SceneDrawing {
-    Shown sky1, runway, terrain, sky2, draken, tu95;
-};
-
-// Indexed by sceneNumber.
-const SceneDrawing sceneDrawing[10] = {
-    {kNever, kNever, kNever, kNever, kNever, kNever},              // menus
-    {kWhenReady, kWhenReady, kNever, kNever, kWhenReady, kNever},  // 1 take-off
-    {kNever, kNever, kWhenReady, kNever, kAlways, kNever},         // 2 terrain
-    {kNever, kNever, kNever, kWhenReady, kNever, kWhenReady},      // 3 bomber alone
-    {kNever, kNever, kNever, kAlways, kAlways, kNever},            // 4 fighter crosses
-    {kNever, kNever, kNever, kAlways, kAlways, kAlways},           // 5 closing in
-    {kNever, kNever, kNever, kAlways, kAlways, kAlways},           // 6 passing
-    {kNever, kNever, kNever, kAlways, kAlways, kAlways},           // 7 together
-    {kNever, kNever, kNever, kAlways, kNever, kAlways},            // 8 bomber turns
-    {kNever, kNever, kNever, kAlways, kAlways, kAlways},           // 9 break-away
-};
-
-bool shown(Shown when) { return when == kAlways || (when == kWhenReady && sceneReady == 1); }
+bool shown(Shown when) { return isShown(when, sceneReady); }
 
 void rotateXyz(const float* rot) {
     glRotatef(rot[0], 1, 0, 0);
@@ -83,7 +63,7 @@ void displayFrame() {
 
     enforceRunResolution();
 
-    const SceneDrawing& drawing = sceneDrawing[sceneNumber >= 0 && sceneNumber <= 9 ? sceneNumber : 0];
+    const SceneDrawing& drawing = sceneDrawing(sceneNumber);
 
     // The plain sky follows the camera's rotation and the ground's height only.
     if (shown(drawing.sky1)) {

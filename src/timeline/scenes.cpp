@@ -1,6 +1,7 @@
-// The film: nine scenes of start values and timed phases (rates per ms, degrees per ms
-// for rotations). Aircraft axes: +x nose, +y up, +z right wing tip, so a rotation about x
-// banks, about y turns and about z pitches.
+// The film: nine scenes, each with its end, what it draws (plain sky, runway, terrain,
+// cloud sky, fighter, bomber), its start values and its timed phases (rates per ms, degrees
+// per ms for rotations). Aircraft axes: +x nose, +y up, +z right wing tip, so a rotation
+// about x banks, about y turns and about z pitches.
 #include "app/state.h"
 #include "app/toolkit.h"
 #include "timeline/effects.h"
@@ -10,7 +11,7 @@
 namespace {
 
 // Scene 1's set-up also starts the run; the run's clock starts last.
-void startRun() {
+void resetCountersAndStartRunClock() {
     for (int i = 0; i < kContrailPuffs; ++i) {
         drakenContrailParticles[i] = float(3 * i);
         tu95ContrailParticles[i] = float(3 * i);
@@ -68,10 +69,11 @@ const std::vector<void (*)()> allDrift = {advanceTu95Effects, advanceCloudOffset
 
 const SceneScript takeoff = {
     18100,
+    {kWhenReady, kWhenReady, kNever, kNever, kWhenReady, kNever},
     {setXyz(cameraPos, 0, 0, -16), setXyz(cameraRot, 24, -30, 0), setXyz(sceneryRot, 0, 0, 0),
      setXyz(sceneryPos, 980, -0.3f, 0), setXyz(drakenRot, 0, 0, 0), setXyz(drakenPos, 0, 0, 0), gearDown, flameOn,
      contrailOff, setFlag(&terrainSet, 1)},
-    startRun,
+    resetCountersAndStartRunClock,
     {
         {kNoLowerBound, 7500, {}, {}, takeoffRoll},
         {7500, 9500, {}, {{fighterPitch, +0.0021}, {groundX, -0.13}}, nullptr},
@@ -92,6 +94,7 @@ const SceneScript takeoff = {
 
 const SceneScript lowFlight = {
     28400,
+    {kNever, kNever, kWhenReady, kNever, kAlways, kNever},
     {setXyz(cameraPos, 0, 0, -13), setXyz(cameraRot, 0, -90, -70), setXyz(sceneryRot, 0, 0, 0),
      setXyz(sceneryPos, 600, -50, 0), setXyz(drakenRot, 0, 0, 50), setXyz(drakenPos, 0, 0, 0), gearUp, flameOff,
      contrailOff, setFlag(&terrainSet, 1)},
@@ -110,6 +113,7 @@ const SceneScript lowFlight = {
 
 const SceneScript bomberAlone = {
     48000,
+    {kNever, kNever, kNever, kWhenReady, kNever, kWhenReady},
     {setXyz(cameraPos, 0, 0, -64), setXyz(cameraRot, 90, 90, 0), setXyz(sceneryRot, 0, 0, 0),
      setXyz(sceneryPos, 0, 0, 0), setXyz(tu95Rot, 0, 0, 0), setXyz(tu95Pos, 6, 0, 0), cloudsReset, propellersReset},
     setCloudLight,
@@ -123,6 +127,7 @@ const SceneScript bomberAlone = {
 
 const SceneScript fighterCrosses = {
     51000,
+    {kNever, kNever, kNever, kAlways, kAlways, kNever},
     {setXyz(cameraPos, 0, 0, 50), setXyz(cameraRot, 35, 190, 0), setXyz(sceneryRot, 0, 0, 0),
      setXyz(sceneryPos, 0, 100, -80), setXyz(drakenRot, 0, 0, 20), setXyz(drakenPos, -80, -80, 100), gearUp, flameOn,
      contrailOn, cloudsReset},
@@ -136,6 +141,7 @@ const SceneScript fighterCrosses = {
 
 const SceneScript closingIn = {
     57000,
+    {kNever, kNever, kNever, kAlways, kAlways, kAlways},
     {setXyz(cameraPos, 0, 0, -5), setXyz(cameraRot, 0, 90, 2), setXyz(sceneryRot, 0, 0, 0),
      setXyz(sceneryPos, 0, 0, 0), setXyz(drakenRot, 0, 0, 0), setXyz(drakenPos, 0, -4, -1.4f), gearUp, flameOff,
      contrailOff, setXyz(tu95Rot, 0, 0, 0), setXyz(tu95Pos, 150, 15, 50), propellersReset, cloudsReset},
@@ -152,6 +158,7 @@ const SceneScript closingIn = {
 
 const SceneScript passing = {
     65500,
+    {kNever, kNever, kNever, kAlways, kAlways, kAlways},
     {setXyz(cameraPos, 0, 0, 1.5f), setXyz(cameraRot, 20, -40, 0), setXyz(sceneryRot, 0, 0, 0),
      setXyz(sceneryPos, 0, 0, 0), setXyz(drakenRot, 0, 0, 0), setXyz(drakenPos, -120, -30, -50), gearUp, flameOff,
      contrailOn, setXyz(tu95Rot, 0, 0, 0), setXyz(tu95Pos, -12, -0.5f, 0), propellersReset, cloudsReset},
@@ -165,6 +172,7 @@ const SceneScript passing = {
 
 const SceneScript together = {
     90000,
+    {kNever, kNever, kNever, kAlways, kAlways, kAlways},
     {setXyz(cameraPos, 0, 0, -60), setXyz(cameraRot, 0, 190, 0), setXyz(sceneryRot, 0, 0, 0),
      setXyz(sceneryPos, 0, 0, 0), setXyz(drakenRot, 0, 0, 0), setXyz(drakenPos, 0, -15, -35), gearUp, flameOff,
      contrailOn, setXyz(tu95Rot, 0, 0, 0), setXyz(tu95Pos, -20, 10, 30), propellersReset, cloudsReset},
@@ -194,6 +202,7 @@ const SceneScript together = {
 
 const SceneScript bomberTurnsAway = {
     104000,
+    {kNever, kNever, kNever, kAlways, kNever, kAlways},
     {setXyz(cameraPos, 0, 0, -55), setXyz(cameraRot, 10, 190, 0), setXyz(sceneryRot, 0, 0, 0),
      setXyz(sceneryPos, 0, 0, 0), setXyz(tu95Rot, 5, 0, 0), setXyz(tu95Pos, 10, 8, 0), propellersReset, cloudsReset},
     nullptr,
@@ -232,6 +241,7 @@ const SceneScript bomberTurnsAway = {
 
 const SceneScript breakAway = {
     107500,
+    {kNever, kNever, kNever, kAlways, kAlways, kAlways},
     {setXyz(cameraPos, -30, 0, -80), setXyz(cameraRot, 15, 230, 0), setXyz(sceneryRot, 0, 0, 0),
      setXyz(sceneryPos, 0, 0, 0), setXyz(drakenRot, 0, 0, 0), setXyz(drakenPos, 0.5f, 5, -35), gearUp, flameOff,
      contrailOn, setXyz(tu95Rot, 15, -20, 5), setXyz(tu95Pos, -10, 10, 50), propellersReset, cloudsReset},

@@ -35,8 +35,21 @@ struct Phase {
     void (*motion)();                     // motion that is not a constant rate, after the assignments
 };
 
+// When a scene's object is drawn: never, only once the scene is set up, or always.
+enum Shown { kNever, kWhenReady, kAlways };
+
+// What a frame draws in a scene: the plain sky, the runway, the terrain, the cloud sky,
+// the fighter and the bomber.
+struct SceneDrawing {
+    Shown sky1, runway, terrain, sky2, draken, tu95;
+};
+
+// The menus draw none of them.
+constexpr SceneDrawing kNothingDrawn = {kNever, kNever, kNever, kNever, kNever, kNever};
+
 struct SceneScript {
     int endTime;                       // the scene is over on the first tick with t past it
+    SceneDrawing drawing;              // what each frame of the scene draws
     std::vector<Assignment> setup;     // start values, on the scene's first tick
     void (*setupExtra)();              // set-up work beyond plain values, after them
     std::vector<Phase> phases;         // tested in order; the first that holds t applies
@@ -45,8 +58,11 @@ struct SceneScript {
 
 using FilmScript = std::vector<SceneScript>;  // scenes 1..n at indices 0..n-1
 
+// Whether an object with that row entry is drawn, given sceneReady.
+constexpr bool isShown(Shown when, int ready) { return when == kAlways || (when == kWhenReady && ready == 1); }
+
 // Makes the start values of a scene.
 void applyAssignments(const std::vector<Assignment>& assignments);
 
-// The nine scenes of the film.
+// The scenes of the film, in order.
 extern const FilmScript filmScript;

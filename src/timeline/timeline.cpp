@@ -95,6 +95,11 @@ int runTime() { return elapsedMilliseconds() - runStartTime; }
 
 void setActiveScript(const FilmScript* script) { activeScript = script != nullptr ? script : &filmScript; }
 
+const SceneDrawing& sceneDrawing(int scene) {
+    if (scene < 1 || scene > int(activeScript->size())) return kNothingDrawn;
+    return (*activeScript)[size_t(scene - 1)].drawing;
+}
+
 void timelineTick(int) {
     glutTimerFunc(kTickPeriodMs, timelineTick, 0);
     if (glutGetWindow() == 0) endProcess();

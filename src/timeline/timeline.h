@@ -17,3 +17,7 @@ int runTime();
 
 // The script the timeline plays; the film unless a test installs another one.
 void setActiveScript(const FilmScript* script);
+
+// What a frame draws in the given scene of the active script; nothing in the menus (0) or
+// for a number outside the script.
+const SceneDrawing& sceneDrawing(int scene);

@@ -21,7 +21,8 @@ namespace {
 
 // ---- Click handling ----
 
-void startRun(int demo) {
+// The film plays from scene 1 at the chosen size.
+void playFilm(int demo) {
     sceneNumber = 1;
     menuScreen = 0;
     demoMode = demo;
@@ -51,8 +52,8 @@ struct HitRect {
 };
 
 const HitRect mainMenuRects[] = {
-    {kBenchmarkButton, startRun, 0},
-    {kDemoButton, startRun, 1},
+    {kBenchmarkButton, playFilm, 0},
+    {kDemoButton, playFilm, 1},
     {kSettingsButton, openSettings, 0},
     {kQuitButton, quit, 0},
 };

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/score.h"
 #include "logic_fixture.h"
 #include "score_dir.h"
 
@@ -72,7 +73,7 @@ class FilmTest : public LogicTest {
 protected:
     void click(int demo = 0) {
         tickAt(kClickTime - 5);
-        startRun(demo);
+        enterScene1(demo);
         tickAt(kClickTime);
     }
     // Ticks every 5 ms up to and including run time `until`, calling `after` each tick.
@@ -147,6 +148,31 @@ TEST_F(FilmTest, ScenesAreEnteredInOrderOnePastEachEnd) {
         }
     });
     EXPECT_EQ(next, std::size(changes));
+}
+
+TEST(FilmDrawing, EachSceneDrawsItsObjectsOnceSetUpOrAtOnce) {
+    // By scene number, 0 the menus. Columns: plain sky, runway, terrain, cloud sky, fighter,
+    // bomber. r: only once the scene is set up; y: also before; -: never.
+    const char* const rows[] = {"------", "rr--r-", "--r-y-", "---r-r", "---yy-",
+                                "---yyy", "---yyy", "---yyy", "---y-y", "---yyy"};
+    ASSERT_EQ(std::size(rows), filmScript.size() + 1) << "one row per scene";
+    const auto expectRow = [](int scene, const char* row) {
+        const SceneDrawing& d = sceneDrawing(scene);
+        const Shown columns[6] = {d.sky1, d.runway, d.terrain, d.sky2, d.draken, d.tu95};
+        for (int i = 0; i < 6; ++i) {
+            EXPECT_EQ(isShown(columns[i], 0), row[i] == 'y') << "scene " << scene << ", column " << i << ", not set up";
+            EXPECT_EQ(isShown(columns[i], 1), row[i] != '-') << "scene " << scene << ", column " << i << ", set up";
+        }
+    };
+    for (size_t scene = 0; scene < std::size(rows); ++scene) expectRow(int(scene), rows[scene]);
+    // Numbers outside the film draw nothing.
+    expectRow(-1, rows[0]);
+    expectRow(int(filmScript.size()) + 1, rows[0]);
+}
+
+// The average frame rate divides the score by the film's length.
+TEST(FilmLength, AverageFrameRateFactorIsOneOverTheLastSceneEnd) {
+    EXPECT_DOUBLE_EQ(kAverageFpsFactor, 1000.0 / filmScript.back().endTime);
 }
 
 TEST_F(FilmTest, TerrainSwitchesToTheFarSetAfter22Seconds) {

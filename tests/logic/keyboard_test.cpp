@@ -79,7 +79,7 @@ TEST_F(KeyboardTest, EscapeOnMainMenuEndsTheProgramWithStatusZero) {
 }
 
 TEST_F(KeyboardTest, FTwiceInDemoLeavesIndexTwoInAWindowAtTheSavedPlace) {
-    startRun(1);
+    enterScene1(1);
     fakeGlut().windowX = 120;
     fakeGlut().windowY = 90;
     keyboardHandler('f', 0, 0);
@@ -95,7 +95,7 @@ TEST_F(KeyboardTest, FTwiceInDemoLeavesIndexTwoInAWindowAtTheSavedPlace) {
 }
 
 TEST_F(KeyboardTest, EscapeInFullScreenDemoFirstReturnsToAWindowThenAborts) {
-    startRun(1);
+    enterScene1(1);
     keyboardHandler('f', 0, 0);
     ASSERT_EQ(isFullScreen, 1);
     keyboardHandler(27, 0, 0);

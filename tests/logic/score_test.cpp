@@ -152,7 +152,7 @@ TEST_F(FrameCountTest, RunFramesCountOnlyDuringARunAllFramesCountEachSecond) {
     for (int i = 0; i < 3; ++i) displayFrame();
     EXPECT_EQ(dozarFrameCount, 0);
     EXPECT_EQ(framesThisSecond, 3);
-    startRun(0);
+    enterScene1(0);
     for (int i = 0; i < 4; ++i) displayFrame();
     EXPECT_EQ(dozarFrameCount, 4);
     EXPECT_EQ(framesThisSecond, 7);
@@ -168,7 +168,7 @@ TEST_F(FrameCountTest, BenchmarkRunWindowIsSetBackToItsSizeButNotInDemoOrFullScr
     const Case cases[] = {{0, 4, "reshape 800 600"}, {1, 4, ""}, {0, 7, ""}};
     for (const Case& c : cases) {
         resetFakeGlut();
-        startRun(c.demo);
+        enterScene1(c.demo);
         resolutionIndex = c.index;
         fakeGlut().windowWidth = 700;  // resized by the user
         displayFrame();

@@ -29,11 +29,11 @@ void startTestRun() {
 }
 
 const FilmScript threeScenes = {
-    {100, {setValue(&probe, 0)}, startTestRun,
+    {100, kNothingDrawn, {setValue(&probe, 0)}, startTestRun,
      {{kNoLowerBound, 50, {}, {{&probe, 1.0}}, nullptr}, {50, 100, {setValue(&otherProbe, 7)}, {{&probe, 10.0}}, nullptr}},
      {animateA}},
-    {200, {}, recordSetupB, {{100, 200, {}, {{&probe, 100.0}}, nullptr}}, {animateB}},
-    {300, {}, recordSetupC, {{200, 300, {}, {{&probe, 1000.0}}, nullptr}}, {animateC}},
+    {200, kNothingDrawn, {}, recordSetupB, {{100, 200, {}, {{&probe, 100.0}}, nullptr}}, {animateB}},
+    {300, kNothingDrawn, {}, recordSetupC, {{200, 300, {}, {{&probe, 1000.0}}, nullptr}}, {animateC}},
 };
 
 class TimelineTest : public LogicTest {
@@ -49,7 +49,7 @@ protected:
 
 TEST_F(TimelineTest, FirstTickOfARunSetsUpAndAppliesTheFirstPhase) {
     tickAt(1000);  // the tick measures 1000 ms from the toolkit's start
-    startRun(0);
+    enterScene1(0);
     tickAt(1005);
     EXPECT_EQ(runStartTime, 1005);
     EXPECT_EQ(sceneReady, 1);
@@ -61,7 +61,7 @@ TEST_F(TimelineTest, FirstTickOfARunSetsUpAndAppliesTheFirstPhase) {
 
 TEST_F(TimelineTest, TickAtExactlyABoundAppliesNothingAndDoesNotAdvance) {
     tickAt(995);
-    startRun(0);
+    enterScene1(0);
     tickAt(1000);  // run time 0: set-up, then the first phase with the 5 ms step
     ASSERT_FLOAT_EQ(probe, 5.0f);
     tickAt(1050);  // t = 50: the bound between the two phases
@@ -78,7 +78,7 @@ TEST_F(TimelineTest, TickAtExactlyABoundAppliesNothingAndDoesNotAdvance) {
 
 TEST_F(TimelineTest, AssignmentsHoldOnEveryTickOfTheirPhase) {
     tickAt(995);
-    startRun(0);
+    enterScene1(0);
     tickAt(1000);
     tickAt(1060);
     EXPECT_FLOAT_EQ(otherProbe, 7.0f);
@@ -90,7 +90,7 @@ TEST_F(TimelineTest, AssignmentsHoldOnEveryTickOfTheirPhase) {
 
 TEST_F(TimelineTest, EveryComparisonReadsTheClockAfresh) {
     tickAt(995);
-    startRun(0);
+    enterScene1(0);
     tickAt(1000);
     ASSERT_EQ(sceneNumber, 1);
     // The tick reads 1049 for its step; the first phase's bound test then already sees
@@ -110,7 +110,7 @@ TEST_F(TimelineTest, EveryComparisonReadsTheClockAfresh) {
 
 TEST_F(TimelineTest, LateTickAppliesTheWholeGapOrLeavesTheSceneAtOnce) {
     tickAt(995);
-    startRun(0);
+    enterScene1(0);
     tickAt(1000);
     // From t = 10 to t = 70: the second phase takes the whole 60 ms step.
     tickAt(1010);
@@ -131,7 +131,7 @@ TEST_F(TimelineTest, LateTickAppliesTheWholeGapOrLeavesTheSceneAtOnce) {
 
 TEST_F(TimelineTest, BenchmarkEndWritesTheRecordThenTheDigitsAndReturnsToTheMenu) {
     tickAt(995);
-    startRun(0);
+    enterScene1(0);
     tickAt(1000);
     windowWidth = 800;
     windowHeight = 600;
@@ -157,7 +157,7 @@ TEST_F(TimelineTest, BenchmarkEndWritesTheRecordThenTheDigitsAndReturnsToTheMenu
 
 TEST_F(TimelineTest, DemoEndStartsOverWithoutARecord) {
     tickAt(995);
-    startRun(1);
+    enterScene1(1);
     tickAt(1000);
     for (int t = 1005; t <= 1300; t += 5) tickAt(t);
     dozarFrameCount = 99;
@@ -199,7 +199,7 @@ TEST_F(TimelineTest, IdleStepHoldsTheMenuWindowAndClearsRunModesOnEveryTick) {
 TEST_F(TimelineTest, MenuWindowReturnsToItsSavedPlaceAfterFullScreen) {
     fakeGlut().windowX = 300;
     fakeGlut().windowY = 200;
-    startRun(0);
+    enterScene1(0);
     resolutionIndex = 7;
     applyResolution();
     tickAt(1000);

@@ -25,7 +25,7 @@ protected:
     }
 
     // What a click on the benchmark or demo button does before the tick's scene step.
-    void startRun(int demo) {
+    void enterScene1(int demo) {
         sceneNumber = 1;
         menuScreen = 0;
         demoMode = demo;
