@@ -1,6 +1,6 @@
 #include "pixels.h"
 
-#include "png_file.h"
+#include "platform/png_file.h"
 
 #include <GL/gl.h>
 

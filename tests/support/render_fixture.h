@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-#include "offscreen.h"
+#include "platform/offscreen_context.h"
 #include "pixels.h"
 
 // Colour of picture pixel (x, fileRow), rows counted from the bottom of the picture.

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "png_file.h"
+#include "platform/png_file.h"
 #include "program.h"
 #include "window.h"
 

@@ -11,7 +11,7 @@
 
 #include "aircraft/meshes/meshes.h"
 #include "common/bmp.h"
-#include "offscreen.h"
+#include "platform/offscreen_context.h"
 
 namespace {
 

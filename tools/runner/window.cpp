@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "failure.h"
-#include "png_file.h"
+#include "platform/png_file.h"
 
 namespace {
 
