@@ -2,6 +2,7 @@
 
 #include "aircraft/draken.h"
 #include "aircraft/tu95.h"
+#include "app/frame_log.h"
 #include "app/input.h"
 #include "app/state.h"
 #include "app/toolkit.h"
@@ -106,5 +107,8 @@ void displayFrame() {
     glutSwapBuffers();
 
     ++framesThisSecond;
-    if (sceneNumber > 0) ++dozarFrameCount;
+    if (sceneNumber > 0) {
+        ++dozarFrameCount;
+        frameLogFrame(sceneNumber);
+    }
 }

@@ -1,5 +1,6 @@
 #include "app/input.h"
 
+#include "app/frame_log.h"
 #include "app/process.h"
 #include "app/score.h"
 #include "app/state.h"
@@ -12,6 +13,7 @@ const Resolution resolutionTable[kResolutionCount] = {
 namespace {
 
 void abortRun() {
+    if (demoMode == 0) frameLogRunEnded(true, windowWidth, windowHeight);
     menuScreen = 1;
     sceneNumber = 0;
     dozarFrameCount = 0;

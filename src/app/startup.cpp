@@ -3,6 +3,7 @@
 #include "aircraft/draken.h"
 #include "aircraft/tu95.h"
 #include "app/frame.h"
+#include "app/frame_log.h"
 #include "app/input.h"
 #include "app/score.h"
 #include "app/state.h"
@@ -45,6 +46,7 @@ void loadAllTextures() {
 }
 
 int runDozar(int argc, char** argv) {
+    openFrameLogFromEnvironment();
     glutInit(&argc, argv);
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
     glutInitWindowPosition(kWindowStartX, kWindowStartY);
@@ -60,7 +62,11 @@ int runDozar(int argc, char** argv) {
     glutTimerFunc(0, fpsTimerTick, 0);
 
     loadAllTextures();
-    disableVsync();
+    const SwapControlReport swapControl = disableVsync();
+    if (frameLogOn()) {
+        frameLogQueryRenderer();
+        frameLogSetSwapControl(swapControl.extension, swapControl.intervalZeroSet);
+    }
     glutMainLoop();
     return 0;
 }

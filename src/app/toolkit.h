@@ -5,3 +5,6 @@
 // Milliseconds since the program started. The toolkit's own elapsed time follows the wall
 // clock here, which jumps when the clock is set; a benchmark needs a clock that does not.
 int elapsedMilliseconds();
+
+// Microseconds on the same clock, for the frame log's stamps.
+long long elapsedMicroseconds();

@@ -26,20 +26,27 @@ bool hasExtension(const char* extensionList, const char* name) {
     return false;
 }
 
-void disableVsync() {
+SwapControlReport disableVsync() {
+    SwapControlReport report;
     Display* display = glXGetCurrentDisplay();
     const GLXDrawable drawable = glXGetCurrentDrawable();
-    if (display == nullptr || drawable == 0) return;
+    if (display == nullptr || drawable == 0) return report;
     const char* extensions = glXQueryExtensionsString(display, DefaultScreen(display));
     // The SGI extension cannot set interval 0, so it is not used. The interval is not
     // queried back: on Mesa under Xvfb that query crashes.
     if (hasExtension(extensions, "GLX_EXT_swap_control")) {
         if (auto setInterval = reinterpret_cast<SwapIntervalExt>(lookUp("glXSwapIntervalEXT"))) {
             setInterval(display, drawable, 0);
-            return;
+            report.extension = "GLX_EXT_swap_control";
+            report.intervalZeroSet = true;
+            return report;
         }
     }
     if (hasExtension(extensions, "GLX_MESA_swap_control")) {
-        if (auto setInterval = reinterpret_cast<SwapIntervalMesa>(lookUp("glXSwapIntervalMESA"))) setInterval(0);
+        if (auto setInterval = reinterpret_cast<SwapIntervalMesa>(lookUp("glXSwapIntervalMESA"))) {
+            report.extension = "GLX_MESA_swap_control";
+            report.intervalZeroSet = setInterval(0) == 0;
+        }
     }
+    return report;
 }

@@ -2,6 +2,7 @@
 // cloud sky, fighter, bomber), its start values and its timed phases (rates per ms, degrees
 // per ms for rotations). Aircraft axes: +x nose, +y up, +z right wing tip, so a rotation
 // about x banks, about y turns and about z pitches.
+#include "app/frame_log.h"
 #include "app/state.h"
 #include "app/toolkit.h"
 #include "timeline/effects.h"
@@ -20,6 +21,7 @@ void resetCountersAndStartRunClock() {
     takeoffSpeed = 0.3f;
     setGroundLight();
     runStartTime = elapsedMilliseconds();
+    frameLogRunStarted();
 }
 
 // The take-off roll, the one accelerated motion: the ground speed grows by 0.00035 per ms

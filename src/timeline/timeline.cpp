@@ -1,5 +1,6 @@
 #include "timeline/timeline.h"
 
+#include "app/frame_log.h"
 #include "app/input.h"
 #include "app/process.h"
 #include "app/score.h"
@@ -48,6 +49,8 @@ void endRun() {
         sceneReady = 0;
         return;
     }
+    // Before the record, so that the log is whole once score.txt shows the run's end.
+    frameLogRunEnded(false, windowWidth, windowHeight);
     setResultNeedles();
     sceneNumber = 0;
     menuScreen = 1;

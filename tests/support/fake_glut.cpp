@@ -23,6 +23,12 @@ int elapsedMilliseconds() {
     return state.clock ? state.clock() : state.elapsedMs;
 }
 
+// Not counted as a read: the frame log's stamps must not disturb tests of the clock's reads.
+long long elapsedMicroseconds() {
+    if (state.clockUs) return state.clockUs();
+    return 1000LL * (state.clock ? state.clock() : state.elapsedMs);
+}
+
 extern "C" {
 
 void glutInit(int*, char**) { record("init"); }

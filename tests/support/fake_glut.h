@@ -15,6 +15,7 @@ struct FakeGlut {
     int elapsedMs = 0;                   // what the program's clock returns...
     std::function<int()> clock;          // ...unless this is set; then it is called per read
     int clockReads = 0;                  // number of elapsed-time reads
+    std::function<long long()> clockUs;  // microseconds, when set; else 1000 x the ms clock
     int windowId = 1;                    // glutGetWindow(); 0 = window closed
     int windowX = 80, windowY = 50;      // reported position
     int windowWidth = 512, windowHeight = 384;

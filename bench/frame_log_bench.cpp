@@ -1,0 +1,115 @@
+// Prints the frame rate with the frame log off and on, side by side, per scene of the film,
+// drawn offscreen at 800 x 600 with the program's own pictures; then what writing the log
+// at the run's end takes.
+//   build/bench/dozar_frame_log_bench [frames per scene and side]   (run from build/)
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "app/frame.h"
+#include "app/frame_log.h"
+#include "app/startup.h"
+#include "app/state.h"
+#include "app/toolkit.h"
+#include "fake_glut.h"
+#include "offscreen.h"
+#include "timeline/timeline.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kWidth = 800;
+constexpr int kHeight = 600;
+constexpr int kClick = 1000;  // ms on the fake clock
+
+// Mid-scene run times, ms.
+const int kSceneMiddles[9] = {9000, 23000, 38000, 49500, 54000, 61000, 80000, 97000, 105700};
+
+void playTo(int runTime) {
+    for (int t = fakeGlut().elapsedMs - kClick + 5; t <= runTime; t += 5) {
+        fakeGlut().elapsedMs = kClick + t;
+        timelineTick(0);
+    }
+}
+
+double secondsFor(int frames) {
+    glFinish();
+    const auto start = Clock::now();
+    for (int i = 0; i < frames; ++i) displayFrame();
+    glFinish();
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Off and on take turns in short stretches, so a busy moment of the machine falls on both.
+constexpr int kTurns = 4;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int frames = argc > 1 ? std::atoi(argv[1]) : 200;
+    OffscreenContext context(kWidth, kHeight);
+    glViewport(0, 0, kWidth, kHeight);
+    setUpGlState();
+    loadAllTextures();
+    fakeGlut().windowWidth = kWidth;
+    fakeGlut().windowHeight = kHeight;
+    resolutionIndex = 4;
+    // The stamps need a clock that moves; the fake one stands still between ticks.
+    const auto benchStart = Clock::now();
+    fakeGlut().clockUs = [benchStart] {
+        return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - benchStart).count();
+    };
+
+    const std::string logPath = "/tmp/dozar-frame-log-bench-" + std::to_string(getpid()) + ".log";
+    openFrameLog(logPath.c_str());
+    frameLogQueryRenderer();
+
+    std::printf("Frame rate with the frame log off and on at %d x %d on %s, %d frames each side\n", kWidth,
+                kHeight, reinterpret_cast<const char*>(glGetString(GL_RENDERER)), frames);
+    std::printf("%-8s %12s %12s %10s\n", "scene", "off frames/s", "on frames/s", "on - off");
+
+    fakeGlut().elapsedMs = kClick - 5;
+    timelineTick(0);
+    sceneNumber = 1;
+    menuScreen = 0;
+    fakeGlut().elapsedMs = kClick;
+    timelineTick(0);
+    double offTotal = 0, onTotal = 0;
+    for (int scene = 1; scene <= 9; ++scene) {
+        playTo(kSceneMiddles[scene - 1]);
+        for (int i = 0; i < 3; ++i) displayFrame();
+        double offSeconds = 0, onSeconds = 0;
+        for (int turn = 0; turn < kTurns; ++turn) {
+            openFrameLog(nullptr);
+            offSeconds += secondsFor(frames / kTurns);
+            openFrameLog(logPath.c_str());
+            onSeconds += secondsFor(frames / kTurns);
+        }
+        const double off = frames / offSeconds, on = frames / onSeconds;
+        offTotal += offSeconds;
+        onTotal += onSeconds;
+        std::printf("scene %-2d %12.1f %12.1f %+9.2f%%\n", sceneNumber, off, on, 100.0 * (on - off) / off);
+    }
+    const double off = 9 * frames / offTotal, on = 9 * frames / onTotal;
+    std::printf("%-8s %12.1f %12.1f %+9.2f%%\n", "film", off, on, 100.0 * (on - off) / off);
+
+    // The cost per stamp alone, without drawing, and the write at the run's end.
+    openFrameLog(logPath.c_str());
+    frameLogRunStarted();
+    constexpr int kStamps = 1000000;
+    auto start = Clock::now();
+    for (int i = 0; i < kStamps; ++i) frameLogFrame(1 + i % 9);
+    const double stampNs = std::chrono::duration<double, std::nano>(Clock::now() - start).count() / kStamps;
+    start = Clock::now();
+    frameLogRunEnded(false, kWidth, kHeight);
+    const double writeMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    std::printf("one stamp: %.1f ns (clock read included); writing %d stamps at the run's end: %.1f ms\n", stampNs,
+                kStamps, writeMs);
+    openFrameLog(nullptr);
+    std::remove(logPath.c_str());
+    return 0;
+}
