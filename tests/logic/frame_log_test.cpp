@@ -57,7 +57,7 @@ protected:
     // of run time or the run's end.
     void play(int framePeriod, int stopAt) {
         tickAt(kClickTime - 5);
-        startRun(0);
+        enterScene1(0);
         resolutionIndex = 4;
         for (int t = 0; t <= stopAt; t += 5) {
             tickAt(kClickTime + t);
