@@ -74,6 +74,9 @@ void mouseHandler(int button, int state, int x, int y) {
         leftButtonDown = 1;
         mouseX = x;
         mouseY = y;
+        pressPending = 1;
+        pendingPressX = x;
+        pendingPressY = y;
     } else if (state == GLUT_UP) {
         clickHandled = 0;
         leftButtonDown = 0;

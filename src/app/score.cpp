@@ -1,13 +1,20 @@
 #include "app/score.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "app/state.h"
 #include "app/toolkit.h"
 
 namespace {
 
-const char* const kErrorMessage = "\nThere was an error opening score.txt\n\n";
+const char* const kOpenErrorMessage = "\nThere was an error opening score.txt\n\n";
 
 // Digits from the least significant up; a count with more digits than slots keeps its
 // lowest ones.
@@ -52,16 +59,44 @@ void writeScoreFile() {
     localtime_r(&now, &local);
     const std::string date = formatScoreDate(local);
 
-    std::FILE* file = std::fopen("score.txt", "a+");
-    if (file == nullptr) {
-        std::fputs(kErrorMessage, stderr);
+    // The whole record in one buffer, so that it goes out in one write.
+    char record[256];
+    const int length = std::snprintf(record, sizeof record, "%sResolution %d x %d\nAverage FPS %.1f\nScore %d\n\n",
+                                     date.c_str(), windowWidth, windowHeight,
+                                     double(dozarFrameCount) * kAverageFpsFactor, dozarFrameCount);
+
+    // Non-blocking: a FIFO without a reader fails to open instead of stopping the program.
+    const int file = open("score.txt", O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (file < 0) {
+        std::fputs(kOpenErrorMessage, stderr);
         return;
     }
-    bool written = std::fprintf(file, "%s", date.c_str()) >= 0;
-    written = std::fprintf(file, "Resolution %d x %d\n", windowWidth, windowHeight) >= 0 && written;
-    written = std::fprintf(file, "Average FPS %.1f\n", double(dozarFrameCount) * kAverageFpsFactor) >= 0 && written;
-    written = std::fprintf(file, "Score %d\n\n", dozarFrameCount) >= 0 && written;
-    // A failed write or close (a full disk) loses the record: say so rather than nothing.
-    written = std::fclose(file) == 0 && written;
-    if (!written) std::fputs(kErrorMessage, stderr);
+    struct stat before {};
+    const bool regular = fstat(file, &before) == 0 && S_ISREG(before.st_mode);
+
+    // Past a file-size limit the write fails instead of ending the program.
+    struct sigaction ignore {}, previous {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGXFSZ, &ignore, &previous);
+    // One write for the whole record; the rest only after a short write, to learn why.
+    std::size_t done = 0;
+    int error = 0;
+    while (done < std::size_t(length)) {
+        const ssize_t n = write(file, record + done, std::size_t(length) - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            error = n < 0 ? errno : ENOSPC;
+            break;
+        }
+        done += std::size_t(n);
+    }
+    // A record cut short is taken back: older records stay whole and the next one starts
+    // on a line of its own.
+    if (error != 0 && done > 0 && regular && ftruncate(file, before.st_size) != 0)
+        std::fputs("\nscore.txt now ends in a part of a record\n", stderr);
+    sigaction(SIGXFSZ, &previous, nullptr);
+
+    if (close(file) != 0 && error == 0) error = errno;
+    if (error != 0) std::fprintf(stderr, "\nThere was an error writing score.txt: %s\n\n", std::strerror(error));
 }

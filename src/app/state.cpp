@@ -24,6 +24,9 @@ int leftButtonDown = 0;
 int mouseX = 0;
 int mouseY = 0;
 int clickHandled = 0;
+int pressPending = 0;
+int pendingPressX = 0;
+int pendingPressY = 0;
 
 // ---- Counters and digits ----
 int dozarFrameCount = 0;
@@ -73,6 +76,7 @@ const FieldBytes kFields[] = {
     bytesOf(demoMode),        bytesOf(menuScreen),            bytesOf(sceneNumber),
     bytesOf(sceneReady),      bytesOf(timeStep),              bytesOf(leftButtonDown),
     bytesOf(mouseX),          bytesOf(mouseY),                bytesOf(clickHandled),
+    bytesOf(pressPending),    bytesOf(pendingPressX),         bytesOf(pendingPressY),
     bytesOf(dozarFrameCount), bytesOf(framesThisSecond),      bytesOf(scoreDigits),
     bytesOf(fpsDigits),       bytesOf(cameraRot),             bytesOf(cameraPos),
     bytesOf(sceneryRot),      bytesOf(sceneryPos),            bytesOf(drakenRot),

@@ -22,6 +22,11 @@ extern int leftButtonDown;  // 1 from a left press until its release
 extern int mouseX;          // px from the left edge of the latest press, 0 after release
 extern int mouseY;          // px from the top edge of the latest press, 0 after release
 extern int clickHandled;    // 1 once the current press has acted
+// A press stays pending until a tick has looked at it, so that a press released before the
+// next tick still acts once, at the press position.
+extern int pressPending;    // 1 from a left press until the next tick
+extern int pendingPressX;   // px from the left edge of the pending press
+extern int pendingPressY;   // px from the top edge of the pending press
 
 // ---- Counters and digits ----
 constexpr int kFpsDigitSlots = 5;

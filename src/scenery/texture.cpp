@@ -1,5 +1,9 @@
 #include "scenery/texture.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdint>
 
 #include "app/toolkit.h"
@@ -44,8 +48,20 @@ TexturePixels readTexturePixels(std::FILE* file, int width, int height) {
 
 TexturePixels readTexturePixels(const char* path, int width, int height) {
     if (path == nullptr) return nullptr;
-    std::FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) return nullptr;
+    // Non-blocking, so that opening a FIFO or a device cannot stop start-up; only a regular
+    // file is read, anything else counts as missing.
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        return nullptr;
+    }
+    std::FILE* file = fdopen(fd, "rb");
+    if (file == nullptr) {
+        close(fd);
+        return nullptr;
+    }
     TexturePixels pixels = readTexturePixels(file, width, height);
     std::fclose(file);
     return pixels;

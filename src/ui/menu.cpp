@@ -71,9 +71,9 @@ bool contains(const PixelRect& rect, int x, int y) {
 }
 
 template <std::size_t N>
-void actOnPress(const HitRect (&rects)[N]) {
+void actOnPress(const HitRect (&rects)[N], int x, int y) {
     for (const HitRect& rect : rects) {
-        if (!contains(rect.area, mouseX, mouseY)) continue;
+        if (!contains(rect.area, x, y)) continue;
         rect.act(rect.argument);
         // One press acts once, however many ticks see it held.
         clickHandled = 1;
@@ -188,9 +188,23 @@ void drawMenu() {
 void handleMenuClick() {
     // Keeps the mark in step with keys that changed the index during a demo run.
     if (menuScreen == 2) updateCheckMark();
-    if (menuScreen == 0 || leftButtonDown != 1 || clickHandled != 0) return;
-    if (menuScreen == 1) actOnPress(mainMenuRects);
-    else if (menuScreen == 2) actOnPress(settingsRects);
+    // Every tick takes the pending press, so one made during a run never acts on the menu.
+    const int pending = pressPending;
+    pressPending = 0;
+    if (menuScreen == 0) return;
+    int x = mouseX, y = mouseY;
+    const bool held = leftButtonDown == 1 && clickHandled == 0;
+    // Pressed and released since the last tick: it acts once at the press position, and the
+    // release that would clear clickHandled has already come.
+    const bool releasedUnseen = leftButtonDown == 0 && pending == 1;
+    if (!held && !releasedUnseen) return;
+    if (releasedUnseen) {
+        x = pendingPressX;
+        y = pendingPressY;
+    }
+    if (menuScreen == 1) actOnPress(mainMenuRects, x, y);
+    else if (menuScreen == 2) actOnPress(settingsRects, x, y);
+    if (releasedUnseen) clickHandled = 0;
 }
 
 void updateCheckMark() {

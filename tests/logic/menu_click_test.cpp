@@ -8,6 +8,7 @@
 #include "app/state.h"
 #include "app/toolkit.h"
 #include "fake_glut.h"
+#include "timeline/timeline.h"
 #include "ui/menu.h"
 
 namespace {
@@ -119,6 +120,58 @@ TEST_F(MenuClickTest, HeldPressActsOnceAndASecondPressActsAgain) {
     for (int tick = 0; tick < 50; ++tick) handleMenuClick();
     EXPECT_EQ(menuScreen, 1);
     EXPECT_EQ(sceneNumber, 0);
+}
+
+// Presses and releases that come between ticks, in the order the toolkit delivers them; each
+// case ends with one or more ticks.
+TEST_F(MenuClickTest, APressReleasedBeforeTheNextTickStillActsOnceAtThePressPosition) {
+    const struct {
+        const char* what;
+        const char* events;  // p = press at (x, y), r = release, t = tick
+        int x, y;
+        int screen;          // menuScreen at the end
+        int run;             // sceneNumber at the end
+    } cases[] = {
+        {"click between two ticks opens the settings", "prt", 100, 350, 2, 0},
+        {"the next ticks do not act on it again", "prttttt", 100, 350, 2, 0},
+        {"a click on the benchmark button starts the run", "prt", 100, 300, 0, 1},
+        {"a click outside every rectangle does nothing", "prt", 300, 300, 1, 0},
+        // Settings, then the back button under the same spot: two clicks, two actions.
+        {"two clicks each between ticks act twice", "prtprt", 200, 350, 1, 0},
+        {"a held press acts once", "pttttrt", 200, 350, 2, 0},
+        {"a click after a held one acts again", "pttrtprt", 200, 350, 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetDozarState();
+        resetFakeGlut();
+        for (const char* e = c.events; *e != '\0'; ++e) {
+            if (*e == 'p') press(c.x, c.y);
+            if (*e == 'r') mouseHandler(GLUT_LEFT_BUTTON, GLUT_UP, c.x + 3, c.y + 3);
+            if (*e == 't') {
+                fakeGlut().elapsedMs += 5;
+                timelineTick(0);
+            }
+        }
+        EXPECT_EQ(menuScreen, c.screen);
+        EXPECT_EQ(sceneNumber, c.run);
+        // The next press is not blocked by the one that acted after its release.
+        if (c.screen == 1 && c.run == 0) {
+            EXPECT_EQ(clickHandled, 0);
+        }
+    }
+}
+
+TEST_F(MenuClickTest, AClickMadeDuringARunDoesNotActOnTheMenuAfterIt) {
+    menuScreen = 0;
+    sceneNumber = 3;
+    press(100, 350);
+    release();
+    timelineTick(0);  // a tick of the run
+    menuScreen = 1;   // the run ends
+    sceneNumber = 0;
+    timelineTick(0);
+    EXPECT_EQ(menuScreen, 1);
 }
 
 TEST_F(MenuClickTest, ChoosingAResolutionDoesNotResizeTheWindow) {

@@ -1,8 +1,13 @@
 // Frame-rate digits, score digits and the score file.
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -118,18 +123,19 @@ TEST(ScoreDateTest, EnglishNamesZeroPaddedDayTwentyFourCharacters) {
 }
 
 // The run still ends normally and its score is shown, with one message on standard error.
-void expectFailedRecordReported(ScoreDir& dir) {
+void expectFailedRecordReported(const std::string& message) {
     windowWidth = 800;
     windowHeight = 600;
     dozarFrameCount = 42;
     ::testing::internal::CaptureStderr();
     writeScoreFile();
     computeScoreDigits();
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "\nThere was an error opening score.txt\n\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), message);
     EXPECT_EQ(scoreDigits[0], 2);
     EXPECT_EQ(scoreDigits[1], 4);
-    (void)dir;
 }
+
+const char* const kOpenFailed = "\nThere was an error opening score.txt\n\n";
 
 TEST_F(ScoreFileTest, UnwritableDirectoryIsReported) {
     if (geteuid() == 0) {
@@ -138,12 +144,72 @@ TEST_F(ScoreFileTest, UnwritableDirectoryIsReported) {
     } else {
         ASSERT_EQ(chmod(dir.path().c_str(), 0500), 0);
     }
-    expectFailedRecordReported(dir);
+    expectFailedRecordReported(kOpenFailed);
 }
 
-TEST_F(ScoreFileTest, FullDiskIsReportedRatherThanLostSilently) {
+TEST_F(ScoreFileTest, FullDiskIsReportedAsAFailedWriteWithItsReason) {
     ASSERT_EQ(symlink("/dev/full", (dir.path() + "/score.txt").c_str()), 0);
-    expectFailedRecordReported(dir);
+    expectFailedRecordReported("\nThere was an error writing score.txt: No space left on device\n\n");
+}
+
+TEST_F(ScoreFileTest, AFifoWithoutAReaderIsAFailedOpenNotAHang) {
+    ASSERT_EQ(mkfifo((dir.path() + "/score.txt").c_str(), 0644), 0);
+    expectFailedRecordReported(kOpenFailed);
+}
+
+// A child process writes records under a file-size limit that the next record crosses part
+// way; what it printed and how it ended come back to the test.
+struct LimitedWrite {
+    std::string standardError;
+    int status = 0;
+};
+
+LimitedWrite writeRecordUnderSizeLimit(const std::string& dir, off_t limit) {
+    const std::string errPath = dir + "/stderr.txt";
+    std::fflush(stderr);
+    const pid_t child = fork();
+    if (child == 0) {
+        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(err, 2);
+        const rlimit size{rlim_t(limit), rlim_t(limit)};
+        setrlimit(RLIMIT_FSIZE, &size);
+        // SIGXFSZ keeps its default action, which ends a process that does not guard its
+        // write against it.
+        writeScoreFile();
+        std::fflush(stderr);
+        _exit(0);
+    }
+    LimitedWrite result;
+    waitpid(child, &result.status, 0);
+    std::ifstream file(errPath);
+    std::stringstream text;
+    text << file.rdbuf();
+    result.standardError = text.str();
+    return result;
+}
+
+TEST_F(ScoreFileTest, AWriteCutShortByAFileSizeLimitLeavesTheEarlierRecordsByteForByte) {
+    windowWidth = 640;
+    windowHeight = 480;
+    dozarFrameCount = 3000;
+    writeScoreFile();
+    dozarFrameCount = 3100;
+    writeScoreFile();
+    const std::string earlier = dir.read();
+    ASSERT_FALSE(earlier.empty());
+
+    dozarFrameCount = 3200;
+    // Room for the date line of the next record but not for the rest.
+    const LimitedWrite outcome = writeRecordUnderSizeLimit(dir.path(), off_t(earlier.size() + 30));
+    ASSERT_TRUE(WIFEXITED(outcome.status)) << "ended by signal " << WTERMSIG(outcome.status);
+    EXPECT_EQ(dir.read(), earlier);
+    EXPECT_EQ(outcome.standardError, "\nThere was an error writing score.txt: File too large\n\n");
+
+    // The next record, with room again, follows the earlier ones directly.
+    writeScoreFile();
+    const std::string after = dir.read();
+    EXPECT_EQ(after.substr(0, earlier.size()), earlier);
+    EXPECT_NE(after.find("Score 3200\n\n", earlier.size()), std::string::npos) << after;
 }
 
 using FrameCountTest = LogicTest;

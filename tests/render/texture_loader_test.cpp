@@ -1,4 +1,5 @@
 // What OpenGL receives from loadTexture for good, short and missing files.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -93,6 +94,10 @@ TEST_F(TextureLoaderTest, UploadsPixelsOfEachFile) {
 
 TEST_F(TextureLoaderTest, GivesZeroAndNoTextureWithoutAPicture) {
     writeFile(withHeader({1, 2, 3, 4}));
+    const std::string fifo = dir + "/fifo.bmp";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    // A loader that waits for a FIFO's writer would never return: end the test instead.
+    alarm(20);
     struct {
         const char* what;
         std::string path;
@@ -100,6 +105,8 @@ TEST_F(TextureLoaderTest, GivesZeroAndNoTextureWithoutAPicture) {
     } const cases[] = {
         {"missing file", dir + "/missing.bmp", 1, 1},
         {"directory, which opens but cannot be read", dir, 1, 1},
+        {"FIFO without a writer", fifo, 1, 1},
+        {"character device", "/dev/zero", 1, 1},
         {"allocation that cannot succeed", path(), 1 << 30, 1 << 30},
         {"zero size", path(), 0, 16},
         {"negative size", path(), 16, -16},
@@ -113,6 +120,8 @@ TEST_F(TextureLoaderTest, GivesZeroAndNoTextureWithoutAPicture) {
         glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
         EXPECT_EQ(bound, 0);
     }
+    alarm(0);
+    unlink(fifo.c_str());
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
