@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "run_runner.h"
+#include "score_reader.h"
 
 namespace fs = std::filesystem;
 
@@ -99,84 +100,9 @@ bool readRunnerPng(const std::string& path, Image& image, std::string& why) {
     return true;
 }
 
-// The digit atlas as displayed, 64 x 64, top row first: what each texel adds over the
-// background, its alpha times its luminance.
-std::vector<double> atlasInk(std::string& why) {
-    const std::string file = slurp(std::string(DOZAR_BUILD_DIR) + "/textures/menu/digits.bmp");
-    std::vector<double> alpha;
-    if (file.size() < 54) return why = "cannot read textures/menu/digits.bmp", alpha;
-    auto le32 = [&](size_t at) {
-        return uint32_t(uint8_t(file[at])) | uint32_t(uint8_t(file[at + 1])) << 8 |
-               uint32_t(uint8_t(file[at + 2])) << 16 | uint32_t(uint8_t(file[at + 3])) << 24;
-    };
-    const uint32_t offset = le32(10), width = le32(18), height = le32(22);
-    if (width != 64 || height != 64 || file.size() < offset + 64 * 64 * 4) return why = "digit atlas is not 64 x 64", alpha;
-    alpha.resize(64 * 64);
-    // Rows are stored bottom-up, BGRA with straight alpha.
-    for (int row = 0; row < 64; ++row) {
-        for (int x = 0; x < 64; ++x) {
-            const auto texel = [&](int c) { return double(uint8_t(file[offset + (row * 64 + x) * 4 + c])); };
-            alpha[size_t(63 - row) * 64 + x] =
-                texel(3) / 255.0 * (0.299 * texel(2) + 0.587 * texel(1) + 0.114 * texel(0));
-        }
-    }
-    return alpha;
-}
-
-// Window pixel of an eye-space point under the 60-degree view of a 512 x 384 window.
-void project(double x, double y, double z, double& px, double& py) {
-    const double half = -z * std::tan(M_PI / 6.0);
-    px = (x / (half * 512.0 / 384.0) + 1.0) / 2.0 * 512.0;
-    py = (1.0 - y / half) / 2.0 * 384.0;
-}
-
-// Correlation of the screen's luminance over score slot i with the ink of digit d's cell.
-double slotCorrelation(const Image& shot, const std::vector<double>& atlas, int slot, int digit) {
-    double x0, y0, x1, y1;
-    project(5.0 - slot, -1.0, -12.0, x0, y0);
-    project(6.0 - slot, -2.0, -12.0, x1, y1);
-    const int column = digit % 4, row = digit / 4;
-    std::vector<double> seen, shape;
-    for (int py = int(std::ceil(y0)) + 1; py < int(y1) - 1; ++py) {
-        for (int px = int(std::ceil(x0)) + 1; px < int(x1) - 1; ++px) {
-            // Bilinear, as the texture is filtered.
-            const double tx = column * 16 + (px + 0.5 - x0) / (x1 - x0) * 16.0 - 0.5;
-            const double ty = row * 16 + (py + 0.5 - y0) / (y1 - y0) * 16.0 - 0.5;
-            const int ix = std::max(0, std::min(62, int(std::floor(tx)))), iy = std::max(0, std::min(62, int(std::floor(ty))));
-            const double fx = std::max(0.0, std::min(1.0, tx - ix)), fy = std::max(0.0, std::min(1.0, ty - iy));
-            auto a = [&](int x, int y) { return atlas[size_t(y) * 64 + x]; };
-            shape.push_back((a(ix, iy) * (1 - fx) + a(ix + 1, iy) * fx) * (1 - fy) +
-                            (a(ix, iy + 1) * (1 - fx) + a(ix + 1, iy + 1) * fx) * fy);
-            seen.push_back(shot.luminance(px, py));
-        }
-    }
-    double ms = 0, mt = 0;
-    for (size_t i = 0; i < seen.size(); ++i) ms += seen[i], mt += shape[i];
-    ms /= double(seen.size());
-    mt /= double(seen.size());
-    double st = 0, ss = 0, cross = 0;
-    for (size_t i = 0; i < seen.size(); ++i) {
-        cross += (seen[i] - ms) * (shape[i] - mt);
-        ss += (seen[i] - ms) * (seen[i] - ms);
-        st += (shape[i] - mt) * (shape[i] - mt);
-    }
-    return ss < 1e-9 || st < 1e-9 ? 0.0 : cross / std::sqrt(ss * st);
-}
-
-// The digits the main menu shows, one character per slot, most significant first; '.' for
-// a slot that shows no digit.
-std::string readScoreSlots(const Image& shot, const std::vector<double>& atlas) {
-    std::string text;
-    for (int slot = 7; slot >= 0; --slot) {
-        int best = -1;
-        double bestCorrelation = 0.5;
-        for (int d = 0; d <= 9; ++d) {
-            const double c = slotCorrelation(shot, atlas, slot, d);
-            if (c > bestCorrelation) bestCorrelation = c, best = d;
-        }
-        text += best < 0 ? '.' : char('0' + best);
-    }
-    return text;
+// The score row of a main-menu picture; '.' where a slot shows no digit.
+std::string scoreShown(const Image& shot, const std::vector<double>& atlas) {
+    return readScoreSlots(shot.width, shot.height, shot.rgb, atlas);
 }
 
 // The share of samples along a ray from a pivot, moved sideways by side pixels, that are
@@ -209,7 +135,7 @@ struct Hand {
 void expectHand(const Image& shot, const Hand& hand, uint8_t colour[3]) {
     SCOPED_TRACE(hand.name);
     double px, py;
-    project(6.0, -17.0, hand.z, px, py);
+    menuEyeToPixel(6.0, -17.0, hand.z, px, py);
     const double a = hand.angle * M_PI / 180.0;
     const uint8_t* middle =
         shot.at(int(std::lround(px - std::sin(a) * (hand.from + hand.to) / 2)), int(std::lround(py + std::cos(a) * (hand.from + hand.to) / 2)));
@@ -297,14 +223,14 @@ TEST_F(Acceptance, BenchmarkRunAtTheDefaultResolution) {
     ASSERT_EQ(menu.width, 512);
     ASSERT_EQ(menu.height, 384);
     std::string why;
-    const std::vector<double> atlas = atlasInk(why);
+    const std::vector<double> atlas = digitAtlasInk(DOZAR_BUILD_DIR, why);
     ASSERT_FALSE(atlas.empty()) << why;
     std::string expected = m[5].str();
     if (expected.size() > 8) expected = expected.substr(expected.size() - 8);
     expected = std::string(8 - expected.size(), '.') + expected;
-    EXPECT_EQ(readScoreSlots(menu, atlas), expected);
+    EXPECT_EQ(scoreShown(menu, atlas), expected);
     // Before the run the menu held no score: a single 0.
-    EXPECT_EQ(readScoreSlots(picture("menu-main.png"), atlas), ".......0");
+    EXPECT_EQ(scoreShown(picture("menu-main.png"), atlas), ".......0");
 
     // The white hand is 3.5 units long (28 pixels here) and tapers from 4 pixels either side to 1;
     // the grey diamond is 3 units long and 8 pixels either side at the pivot.
@@ -312,7 +238,7 @@ TEST_F(Acceptance, BenchmarkRunAtTheDefaultResolution) {
     expectHand(menu, {"white hand, width 800", -41.0, 180.0, 10, 26, 1}, white);
     expectHand(menu, {"grey hand, height 600", -40.5, 118.0, 4, 17, 5}, grey);
     double px, py;
-    project(6.0, -17.0, -41.0, px, py);
+    menuEyeToPixel(6.0, -17.0, -41.0, px, py);
     EXPECT_LT(rayMatch(menu, px, py, 180.0, 10, 13, white, 5), 0.5) << "the width hand is the narrow one";
 }
 
