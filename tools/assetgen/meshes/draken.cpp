@@ -6,11 +6,10 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "common/maths.h"
 #include "meshes/models.h"
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 // Fuselage cross-sections from nose to tail: station, centre height, -, half width, upper
 // and lower half heights, superellipse exponent. A zero-width row is the nose point.

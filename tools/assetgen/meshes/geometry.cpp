@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <stdexcept>
 
-namespace {
+#include "common/maths.h"
 
-constexpr double kPi = 3.14159265358979323846;
+namespace {
 
 Vec3 faceNormal(Vec3 a, Vec3 b, Vec3 c) { return cross(b - a, c - a); }
 

@@ -6,11 +6,10 @@
 #include <stdexcept>
 #include <string>
 
+#include "common/maths.h"
 #include "meshes/models.h"
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 // Fuselage sections, nose to tail: station, centre height, -, half width, upper and lower
 // half height, superellipse exponent.

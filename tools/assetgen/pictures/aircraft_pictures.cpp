@@ -11,125 +11,78 @@
 #include <string>
 
 #include "common/bmp.h"
+#include "common/canvas.h"
+#include "common/maths.h"
+#include "common/noise.h"
 #include "meshes/models.h"
 #include "pictures/pictures.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
-struct Colour {
-    double r, g, b;
-};
-Colour hex(uint32_t v) { return {((v >> 16) & 255) / 255.0, ((v >> 8) & 255) / 255.0, (v & 255) / 255.0}; }
-Colour mix(Colour a, Colour b, double t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t}; }
-Colour shade(Colour a, double k) { return {a.r * k, a.g * k, a.b * k}; }
-
-// Value noise on an integer lattice, smoothly interpolated, in [0, 1].
-double lattice(int x, int y, uint32_t seed) {
-    uint32_t h = uint32_t(x) * 374761393u + uint32_t(y) * 668265263u + seed * 2246822519u;
-    h = (h ^ (h >> 13)) * 1274126177u;
-    h ^= h >> 16;
-    return (h & 0xffffff) / double(0xffffff);
-}
-double valueNoise(double x, double y, uint32_t seed) {
-    const int xi = int(std::floor(x)), yi = int(std::floor(y));
-    const double fx = x - xi, fy = y - yi;
-    const double sx = fx * fx * (3 - 2 * fx), sy = fy * fy * (3 - 2 * fy);
-    const double a = lattice(xi, yi, seed), b = lattice(xi + 1, yi, seed);
-    const double c = lattice(xi, yi + 1, seed), d = lattice(xi + 1, yi + 1, seed);
-    return a + (b - a) * sx + (c - a) * sy + (a - b - c + d) * sx * sy;
-}
-// Octaves of value noise, in about [0, 1].
-double fractal(double x, double y, int octaves, uint32_t seed) {
-    double sum = 0, amp = 1, norm = 0;
-    for (int k = 0; k < octaves; ++k) {
-        sum += amp * valueNoise(x, y, seed + 31u * k);
-        norm += amp;
-        amp *= 0.5;
-        x *= 2.03;
-        y *= 2.03;
-    }
-    return sum / norm;
+// Fractal gradient noise in about [0, 1] (a tenth of it below 0.3, a tenth above 0.7), with
+// features about one unit of (x, y) across: the scales, thresholds and shades below are set
+// for that.
+double fractal(double x, double y, int octaves, uint64_t seed) {
+    return 0.5 + 0.7 * fbm(x * 0.5, y * 0.5, 1, 1, octaves, 0.5, seed, false);
 }
 
-// A cairo surface to draw on, with texture-space helpers (s right, t up).
+// A uniform value in [0, 1) for each cell of an integer lattice.
+double cellValue(int x, int y, uint64_t seed) { return double(hashCoords(x, y, seed) >> 11) * 0x1.0p-53; }
+
+// A picture drawn in texture space (s right, t up): a painted canvas, with cairo drawing
+// (lines, discs, stars, text) over it.
 class Picture {
 public:
-    explicit Picture(int size)
-        : size_(size), surface_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size)), cr_(cairo_create(surface_)) {}
-    ~Picture() {
-        cairo_destroy(cr_);
-        cairo_surface_destroy(surface_);
-    }
-    Picture(const Picture&) = delete;
-    Picture& operator=(const Picture&) = delete;
+    explicit Picture(int size) : size_(size), canvas_(size, size, Rgb{}, 0.0), layer_(size, size) {}
 
-    cairo_t* cr() const { return cr_; }
+    cairo_t* cr() const { return layer_.cr(); }
     int size() const { return size_; }
     double px(double s) const { return s * size_; }
     double py(double t) const { return (1 - t) * size_; }
 
-    // Sets every pixel from a function of its texture coordinates (centre of the pixel).
-    void paint(const std::function<void(double s, double t, Colour& c, double& alpha)>& f) {
-        cairo_surface_flush(surface_);
-        unsigned char* data = cairo_image_surface_get_data(surface_);
-        const int stride = cairo_image_surface_get_stride(surface_);
+    // Sets every pixel from a function of its texture coordinates (centre of the pixel);
+    // call it before any cairo drawing, which lies over it.
+    void paint(const std::function<void(double s, double t, Rgb& c, double& alpha)>& f) {
         for (int y = 0; y < size_; ++y)
             for (int x = 0; x < size_; ++x) {
-                Colour c{0, 0, 0};
+                Rgb c;
                 double a = 1;
                 f((x + 0.5) / size_, 1 - (y + 0.5) / size_, c, a);
-                a = std::clamp(a, 0.0, 1.0);
-                auto byte = [a](double v) { return uint32_t(std::lround(std::clamp(v, 0.0, 1.0) * a * 255)); };
-                const uint32_t v = (uint32_t(std::lround(a * 255)) << 24) | (byte(c.r) << 16) | (byte(c.g) << 8) | byte(c.b);
-                *reinterpret_cast<uint32_t*>(data + y * stride + x * 4) = v;
+                canvas_.at(x, y) = Rgb{clamp01(c.r), clamp01(c.g), clamp01(c.b)};
+                canvas_.alphaAt(x, y) = clamp01(a);
             }
-        cairo_surface_mark_dirty(surface_);
     }
 
-    void colour(Colour c, double a = 1) { cairo_set_source_rgba(cr_, c.r, c.g, c.b, a); }
+    void colour(const Rgb& c, double a = 1) { cairo_set_source_rgba(cr(), c.r, c.g, c.b, a); }
     void line(double s0, double t0, double s1, double t1, double width) {
-        cairo_set_line_width(cr_, width);
-        cairo_move_to(cr_, px(s0), py(t0));
-        cairo_line_to(cr_, px(s1), py(t1));
-        cairo_stroke(cr_);
+        cairo_set_line_width(cr(), width);
+        cairo_move_to(cr(), px(s0), py(t0));
+        cairo_line_to(cr(), px(s1), py(t1));
+        cairo_stroke(cr());
     }
     void disc(double s, double t, double radiusPx) {
-        cairo_arc(cr_, px(s), py(t), radiusPx, 0, 2 * kPi);
-        cairo_fill(cr_);
+        cairo_arc(cr(), px(s), py(t), radiusPx, 0, 2 * kPi);
+        cairo_fill(cr());
     }
     // Clips further drawing to a rectangle of the atlas.
     void clip(const UvRect& r) {
-        cairo_reset_clip(cr_);
-        cairo_rectangle(cr_, px(r.s0), py(r.t1), px(r.s1) - px(r.s0), py(r.t0) - py(r.t1));
-        cairo_clip(cr_);
+        cairo_reset_clip(cr());
+        cairo_rectangle(cr(), px(r.s0), py(r.t1), px(r.s1) - px(r.s0), py(r.t0) - py(r.t1));
+        cairo_clip(cr());
     }
-    void unclip() { cairo_reset_clip(cr_); }
+    void unclip() { cairo_reset_clip(cr()); }
 
+    // The painted canvas with the drawing over it; transparent pixels take the colour of
+    // their visible neighbours, so that filtering at a cut-out edge mixes in no black.
     Image image() {
-        cairo_surface_flush(surface_);
-        const unsigned char* data = cairo_image_surface_get_data(surface_);
-        const int stride = cairo_image_surface_get_stride(surface_);
-        Image img(size_, size_);
-        for (int y = 0; y < size_; ++y)
-            for (int x = 0; x < size_; ++x) {
-                const uint32_t v = *reinterpret_cast<const uint32_t*>(data + y * stride + x * 4);
-                const uint32_t a = v >> 24;
-                uint8_t* p = img.at(x, y);
-                for (int k = 0; k < 3; ++k) {
-                    const uint32_t c = (v >> (16 - 8 * k)) & 255;
-                    p[k] = uint8_t(a == 0 ? 0 : std::min<uint32_t>(255, (c * 255 + a / 2) / a));
-                }
-                p[3] = uint8_t(a);
-            }
-        return img;
+        layer_.compositeOnto(canvas_);
+        return canvasToImage(canvas_, true);
     }
 
 private:
     int size_;
-    cairo_surface_t* surface_;
-    cairo_t* cr_;
+    Canvas canvas_;
+    CairoLayer layer_;
 };
 
 bool inside(const UvRect& r, double s, double t) { return s >= r.s0 && s <= r.s1 && t >= r.t0 && t <= r.t1; }
@@ -154,38 +107,38 @@ void star(Picture& p, double s, double t, double radius, double rotation) {
 // ---------------------------------------------------------------- fighter
 
 // Splinter camouflage: green, dark green and black-green patches from warped noise.
-Colour camouflage(double a, double b) {
+Rgb camouflage(double a, double b) {
     const double warp = fractal(a * 0.4, b * 0.4, 2, 91) * 2.0;
     const double n = fractal(a * 0.22 + warp, b * 0.22 - warp, 3, 17);
-    const Colour light = hex(0x7f8a52), mid = hex(0x55653a), dark = hex(0x2e3a26), earth = hex(0x6e6442);
-    Colour c = n < 0.42 ? light : (n < 0.52 ? mid : (n < 0.6 ? earth : dark));
-    return shade(c, 0.93 + 0.12 * fractal(a * 3, b * 3, 3, 5));
+    const Rgb light = hexRgb(0x7f8a52), mid = hexRgb(0x55653a), dark = hexRgb(0x2e3a26), earth = hexRgb(0x6e6442);
+    Rgb c = n < 0.42 ? light : (n < 0.52 ? mid : (n < 0.6 ? earth : dark));
+    return scaleRgb(c, 0.93 + 0.12 * fractal(a * 3, b * 3, 3, 5));
 }
-Colour underside(double a, double b) { return shade(hex(0xa9b3b8), 0.95 + 0.08 * fractal(a * 2, b * 2, 3, 9)); }
+Rgb underside(double a, double b) { return scaleRgb(hexRgb(0xa9b3b8), 0.95 + 0.08 * fractal(a * 2, b * 2, 3, 9)); }
 
 void drawDrakenBody(Picture& p) {
     using namespace atlas;
     const double xSpan = kDrakenXMax - kDrakenXMin;
-    p.paint([&](double s, double t, Colour& c, double& alpha) {
+    p.paint([&](double s, double t, Rgb& c, double& alpha) {
         if (inside(kDrakenCanopy, s, t)) {
             // tinted glass, its frame opaque
             const double u = across(kDrakenCanopy, s), v = up(kDrakenCanopy, t);
             const bool frame = u < 0.06 || u > 0.96 || std::fabs(u - 0.25) < 0.03 || v < 0.06 || v > 0.94 ||
                                (u > 0.62 && std::fabs(v - 0.5) < 0.02);
-            c = frame ? hex(0x3a4030) : mix(hex(0x9fc4d8), hex(0xffffff), 0.3 * (1 - std::fabs(v - 0.5) * 2));
+            c = frame ? hexRgb(0x3a4030) : mixRgb(hexRgb(0x9fc4d8), hexRgb(0xffffff), 0.3 * (1 - std::fabs(v - 0.5) * 2));
             alpha = frame ? 1.0 : 0.42;
             return;
         }
         if (inside(kDrakenDark, s, t) || (s > 0.84 && t < 0.85)) {
-            c = shade(hex(0x1c1c1e), 0.9 + 0.2 * fractal(s * 40, t * 40, 2, 3));
+            c = scaleRgb(hexRgb(0x1c1c1e), 0.9 + 0.2 * fractal(s * 40, t * 40, 2, 3));
             return;
         }
         if (inside(kDrakenSide, s, t)) {
             const double x = kDrakenXMin + across(kDrakenSide, s) * xSpan;
             const double y = kDrakenYMin + up(kDrakenSide, t) * (kDrakenYMax - kDrakenYMin);
             c = y > 0.98 ? camouflage(x, y * 2.5) : underside(x, y);
-            if (x > 8.25) c = hex(0x3b3f3a);                                       // radome
-            if (x < -5.25) c = shade(hex(0x7b7670), 0.9 + 0.1 * std::sin(y * 40));  // nozzle ring
+            if (x > 8.25) c = hexRgb(0x3b3f3a);                                       // radome
+            if (x < -5.25) c = scaleRgb(hexRgb(0x7b7670), 0.9 + 0.1 * std::sin(y * 40));  // nozzle ring
             return;
         }
         const bool top = inside(kDrakenTop, s, t);
@@ -193,17 +146,17 @@ void drawDrakenBody(Picture& p) {
         const double z = -kDrakenZHalf + across(r, s) * 2 * kDrakenZHalf;
         const double x = kDrakenXMin + up(r, t) * xSpan;
         c = top ? camouflage(x, z) : underside(x, z);
-        if (x > 8.25) c = hex(0x3b3f3a);
-        if (x < -5.25) c = hex(0x7b7670);
+        if (x > 8.25) c = hexRgb(0x3b3f3a);
+        if (x < -5.25) c = hexRgb(0x7b7670);
         // anti-glare panel ahead of the canopy
-        if (top && x > 6.5 && x < 8.25 && std::fabs(z) < 0.3) c = hex(0x1e211c);
+        if (top && x > 6.5 && x < 8.25 && std::fabs(z) < 0.3) c = hexRgb(0x1e211c);
     });
 
     cairo_t* cr = p.cr();
     // panel lines: fuselage frames and wing panels, above and below
     for (const UvRect* r : {&kDrakenTop, &kDrakenBottom}) {
         p.clip(*r);
-        p.colour(hex(0x000000), 0.35);
+        p.colour(hexRgb(0x000000), 0.35);
         auto sAt = [&](double z) { return r->s0 + (z + kDrakenZHalf) / (2 * kDrakenZHalf) * (r->s1 - r->s0); };
         auto tAt = [&](double x) { return r->t0 + (x - kDrakenXMin) / (kDrakenXMax - kDrakenXMin) * (r->t1 - r->t0); };
         for (double x : {7.8, 6.8, 4.4, 2.8, 0.6, -1.8, -4.0}) p.line(sAt(-0.75), tAt(x), sAt(0.75), tAt(x), 0.8);
@@ -215,11 +168,11 @@ void drawDrakenBody(Picture& p) {
         // national markings on both wings: blue disc with three gold crowns
         for (double z : {-3.1, 3.1}) {
             const double s = sAt(z), t = tAt(-2.9);
-            p.colour(hex(0xf2c230));
+            p.colour(hexRgb(0xf2c230));
             p.disc(s, t, 8.5);
-            p.colour(hex(0x1d4f9c));
+            p.colour(hexRgb(0x1d4f9c));
             p.disc(s, t, 7.3);
-            p.colour(hex(0xf2c230));
+            p.colour(hexRgb(0xf2c230));
             for (int k = 0; k < 3; ++k) {
                 const double a = -kPi / 2 + k * 2 * kPi / 3;
                 p.disc(s + 3.3 * std::cos(a) / p.size(), t - 3.3 * std::sin(a) / p.size(), 1.7);
@@ -231,17 +184,17 @@ void drawDrakenBody(Picture& p) {
         const UvRect& r = kDrakenSide;
         auto sAt = [&](double x) { return r.s0 + (x - kDrakenXMin) / (kDrakenXMax - kDrakenXMin) * (r.s1 - r.s0); };
         auto tAt = [&](double y) { return r.t0 + (y - kDrakenYMin) / (kDrakenYMax - kDrakenYMin) * (r.t1 - r.t0); };
-        p.colour(hex(0x000000), 0.35);
+        p.colour(hexRgb(0x000000), 0.35);
         for (double x : {7.8, 6.8, 4.4, 2.8, 0.6, -1.8, -4.0}) p.line(sAt(x), tAt(0.4), sAt(x), tAt(1.85), 0.8);
         p.line(sAt(-5.4), tAt(1.1), sAt(8.2), tAt(1.1), 0.6);
         // rudder hinge line and fin panel
         p.line(sAt(-4.35), tAt(1.9), sAt(-4.9), tAt(3.55), 0.8);
         // roundel on the fin and a yellow-edged warning triangle near the cockpit
-        p.colour(hex(0xf2c230));
+        p.colour(hexRgb(0xf2c230));
         p.disc(sAt(-4.0), tAt(2.55), 6.0);
-        p.colour(hex(0x1d4f9c));
+        p.colour(hexRgb(0x1d4f9c));
         p.disc(sAt(-4.0), tAt(2.55), 5.0);
-        p.colour(hex(0xc8302a));
+        p.colour(hexRgb(0xc8302a));
         cairo_move_to(cr, p.px(sAt(4.2)), p.py(tAt(1.45)));
         cairo_line_to(cr, p.px(sAt(4.0)), p.py(tAt(1.25)));
         cairo_line_to(cr, p.px(sAt(4.4)), p.py(tAt(1.25)));
@@ -253,32 +206,32 @@ void drawDrakenBody(Picture& p) {
 
 void drawDrakenGear(Picture& p) {
     using namespace atlas;
-    p.paint([&](double s, double t, Colour& c, double&) {
+    p.paint([&](double s, double t, Rgb& c, double&) {
         if (inside(kGearTyre, s, t)) {
             // rubber with tread grooves around the tyre
             const double v = up(kGearTyre, t);
             const bool groove = std::fabs(v - 0.5) < 0.12 && std::fmod(across(kGearTyre, s) * 64, 1.0) < 0.3;
-            c = shade(hex(0x26272a), (groove ? 0.6 : 1.0) * (0.9 + 0.2 * fractal(s * 60, t * 30, 2, 11)));
+            c = scaleRgb(hexRgb(0x26272a), (groove ? 0.6 : 1.0) * (0.9 + 0.2 * fractal(s * 60, t * 30, 2, 11)));
         } else if (inside(kGearHub, s, t)) {
             const double dx = across(kGearHub, s) - 0.5, dy = up(kGearHub, t) - 0.5;
             const double r = std::hypot(dx, dy) * 2;
-            c = shade(hex(0xb7bcbf), r < 0.25 ? 0.7 : (r > 0.9 ? 0.55 : 0.95 - 0.2 * r));
+            c = scaleRgb(hexRgb(0xb7bcbf), r < 0.25 ? 0.7 : (r > 0.9 ? 0.55 : 0.95 - 0.2 * r));
         } else if (inside(kGearStrut, s, t)) {
             // polished oleo: a bright band across the round strut
             const double v = across(kGearStrut, s);
-            c = shade(hex(0xc9ced2), 0.6 + 0.4 * std::sin(v * kPi));
+            c = scaleRgb(hexRgb(0xc9ced2), 0.6 + 0.4 * std::sin(v * kPi));
         } else if (inside(kGearDoor, s, t)) {
-            c = shade(hex(0xa9b3b8), 0.95 + 0.08 * fractal(s * 20, t * 20, 3, 21));
+            c = scaleRgb(hexRgb(0xa9b3b8), 0.95 + 0.08 * fractal(s * 20, t * 20, 3, 21));
         } else {
-            c = shade(hex(0x8e9a7a), 0.95 + 0.08 * fractal(s * 20, t * 20, 3, 23));
+            c = scaleRgb(hexRgb(0x8e9a7a), 0.95 + 0.08 * fractal(s * 20, t * 20, 3, 23));
         }
     });
-    p.colour(hex(0x000000), 0.5);
+    p.colour(hexRgb(0x000000), 0.5);
     for (double s : {0.52, 0.98}) p.line(s, 0.52, s, 0.73, 1.2);
-    p.colour(hex(0xc8302a));
+    p.colour(hexRgb(0xc8302a));
     p.line(0.5, 0.515, 1.0, 0.515, 3);
     // hub bolts
-    p.colour(hex(0x55595c));
+    p.colour(hexRgb(0x55595c));
     for (int k = 0; k < 6; ++k) {
         const double a = k * kPi / 3;
         p.disc(0.25 + 0.09 * std::cos(a), 0.5 + 0.09 * std::sin(a), 3);
@@ -287,24 +240,24 @@ void drawDrakenGear(Picture& p) {
 
 void drawDrakenStores(Picture& p) {
     using namespace atlas;
-    p.paint([&](double s, double t, Colour& c, double&) {
+    p.paint([&](double s, double t, Rgb& c, double&) {
         const bool right = t >= kStoreRight.t0;
         const UvRect& r = right ? kStoreRight : kStoreLeft;
         const double u = across(r, s), v = up(r, t);
         // u runs from the nose (0) to the tail (1), v once round
-        c = shade(hex(0x5d6650), 0.92 + 0.1 * fractal(s * 12, t * 12, 3, 41) + 0.08 * std::cos(v * 2 * kPi));
-        if (u < 0.12) c = hex(0x2d2f2c);
-        if (std::fabs(u - 0.22) < 0.025) c = hex(0xe0b22a);
-        if (right && std::fabs(u - 0.29) < 0.015) c = hex(0xe0b22a);
-        if (u > 0.9) c = shade(c, 0.75);
+        c = scaleRgb(hexRgb(0x5d6650), 0.92 + 0.1 * fractal(s * 12, t * 12, 3, 41) + 0.08 * std::cos(v * 2 * kPi));
+        if (u < 0.12) c = hexRgb(0x2d2f2c);
+        if (std::fabs(u - 0.22) < 0.025) c = hexRgb(0xe0b22a);
+        if (right && std::fabs(u - 0.29) < 0.015) c = hexRgb(0xe0b22a);
+        if (u > 0.9) c = scaleRgb(c, 0.75);
     });
-    p.colour(hex(0x000000), 0.4);
+    p.colour(hexRgb(0x000000), 0.4);
     for (const UvRect* r : {&kStoreLeft, &kStoreRight})
         for (double u : {0.45, 0.75}) p.line(r->at(u, 0).s, r->t0, r->at(u, 0).s, r->t1, 0.8);
 }
 
-void drawPuff(Picture& p, uint32_t seed) {
-    p.paint([&](double s, double t, Colour& c, double& alpha) {
+void drawPuff(Picture& p, uint64_t seed) {
+    p.paint([&](double s, double t, Rgb& c, double& alpha) {
         const double dx = s * 2 - 1, dy = t * 2 - 1;
         const double r = std::hypot(dx, dy);
         const double n = fractal(s * 6, t * 6, 4, seed);
@@ -312,33 +265,33 @@ void drawPuff(Picture& p, uint32_t seed) {
         const double edge = std::clamp((0.98 - r) / 0.5, 0.0, 1.0);
         alpha = edge * edge * (3 - 2 * edge) * (0.55 + 0.45 * n);
         if (r >= 0.98) alpha = 0;
-        c = shade(hex(0xffffff), 0.9 + 0.1 * n);
+        c = scaleRgb(hexRgb(0xffffff), 0.9 + 0.1 * n);
     });
 }
 
 // ---------------------------------------------------------------- bomber
 
-Colour bareMetal(double a, double b, uint32_t seed) {
+Rgb bareMetal(double a, double b, uint64_t seed) {
     // panels of slightly different tone, with fine streaks
-    const double panel = lattice(int(std::floor(a / 1.6)), int(std::floor(b / 0.9)), seed);
-    return shade(hex(0xb9bec2), 0.9 + 0.1 * panel + 0.05 * fractal(a * 1.5, b * 6, 3, seed + 7));
+    const double panel = cellValue(int(std::floor(a / 1.6)), int(std::floor(b / 0.9)), seed);
+    return scaleRgb(hexRgb(0xb9bec2), 0.9 + 0.1 * panel + 0.05 * fractal(a * 1.5, b * 6, 3, seed + 7));
 }
 
 void drawTuFuselage(Picture& p) {
     using namespace atlas;
     const double xSpan = kTuXMax - kTuXMin;
-    p.paint([&](double s, double t, Colour& c, double&) {
+    p.paint([&](double s, double t, Rgb& c, double&) {
         if (inside(kTuNacelle, s, t)) {
             const double u = across(kTuNacelle, s), v = up(kTuNacelle, t);
             c = bareMetal(u * 17, v * 4, 61);
-            if (u > 0.875) c = shade(hex(0x8d9296), 0.9 + 0.1 * v);  // spinner
-            else if (u > 0.82) c = shade(c, 0.85);                   // cowling lip
+            if (u > 0.875) c = scaleRgb(hexRgb(0x8d9296), 0.9 + 0.1 * v);  // spinner
+            else if (u > 0.82) c = scaleRgb(c, 0.85);                   // cowling lip
             // exhaust soot along the lower sides behind the wing
-            if (u < 0.45 && std::fabs(std::fabs(v - 0.5) - 0.2) < 0.08) c = shade(c, 0.55 + 0.6 * u);
+            if (u < 0.45 && std::fabs(std::fabs(v - 0.5) - 0.2) < 0.08) c = scaleRgb(c, 0.55 + 0.6 * u);
             return;
         }
         if (t > kTuNacelle.t1) {
-            c = hex(0x202426);
+            c = hexRgb(0x202426);
             return;
         }
         const bool rightSide = inside(kTuSideRight, s, t), leftSide = inside(kTuSideLeft, s, t);
@@ -348,21 +301,21 @@ void drawTuFuselage(Picture& p) {
             const double x = kTuXMin + fx * xSpan, y = kTuYMin + up(r, t) * (kTuYMax - kTuYMin);
             c = bareMetal(x, y, 71);
             // glazed nose, cockpit windows and the tail gunner's glazing
-            if (x > 18.4 && y < 0.5) c = mix(hex(0x2b4256), hex(0x7fa2b8), 0.5 + 0.5 * std::sin(x * 8));
-            if (x > 15.6 && x < 17.4 && y > 0.55 && y < 1.05) c = hex(0x22323f);
-            if (x < -26.7) c = hex(0x2b4256);
+            if (x > 18.4 && y < 0.5) c = mixRgb(hexRgb(0x2b4256), hexRgb(0x7fa2b8), 0.5 + 0.5 * std::sin(x * 8));
+            if (x > 15.6 && x < 17.4 && y > 0.55 && y < 1.05) c = hexRgb(0x22323f);
+            if (x < -26.7) c = hexRgb(0x2b4256);
             return;
         }
         const bool top = inside(kTuTop, s, t);
         const UvRect& r = top ? kTuTop : kTuBottom;
         const double x = kTuXMin + across(r, s) * xSpan, z = -kTuZHalf + up(r, t) * 2 * kTuZHalf;
         c = bareMetal(x, z, top ? 81 : 83);
-        if (top && x > 15.6 && x < 17.4 && std::fabs(z) < 0.9) c = hex(0x22323f);
-        if (!top && x > -8.5 && x < 3.5 && std::fabs(z) < 0.55) c = shade(c, 0.8);  // bomb bay
+        if (top && x > 15.6 && x < 17.4 && std::fabs(z) < 0.9) c = hexRgb(0x22323f);
+        if (!top && x > -8.5 && x < 3.5 && std::fabs(z) < 0.55) c = scaleRgb(c, 0.8);  // bomb bay
     });
 
     // panel lines: frames along the fuselage and in the nose glazing
-    p.colour(hex(0x000000), 0.3);
+    p.colour(hexRgb(0x000000), 0.3);
     for (double x = -27.0; x < 20.0; x += 1.6) {
         const double f = (x - kTuXMin) / xSpan;
         for (const UvRect* r : {&kTuSideRight, &kTuTop, &kTuBottom}) p.line(r->at(f, 0).s, r->t0, r->at(f, 0).s, r->t1, 0.7);
@@ -377,8 +330,7 @@ void drawTuFuselage(Picture& p) {
         const double t = r.at(0, (0.35 - kTuYMin) / (kTuYMax - kTuYMin)).t;
         cairo_t* cr = p.cr();
         cairo_save(cr);
-        cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
-        cairo_set_font_size(cr, 18);
+        selectFace(cr, Face::SansBold, 18);
         cairo_text_extents_t e;
         cairo_text_extents(cr, "21", &e);
         cairo_move_to(cr, p.px(s) - e.width / 2 - e.x_bearing, p.py(t) - e.height / 2 - e.y_bearing);
@@ -391,7 +343,7 @@ void drawTuFuselage(Picture& p) {
 
 void drawTuWings(Picture& p) {
     using namespace atlas;
-    p.paint([&](double s, double t, Colour& c, double&) {
+    p.paint([&](double s, double t, Rgb& c, double&) {
         if (inside(kTuFin, s, t)) {
             c = bareMetal(across(kTuFin, s) * 12, up(kTuFin, t) * 9, 101);
         } else if (inside(kTuTail, s, t)) {
@@ -411,7 +363,7 @@ void drawTuWings(Picture& p) {
     auto te = [](double z) { return -1.55 - (12.55 - 1.55) * z / 24.82; };
     for (const UvRect* r : {&kTuWingTop, &kTuWingBottom}) {
         p.clip(*r);
-        p.colour(hex(0x000000), 0.32);
+        p.colour(hexRgb(0x000000), 0.32);
         for (double side : {-1.0, 1.0}) {
             for (double f : {0.15, 0.4, 0.68}) {
                 const Vec2 a = wingPoint(*r, le(1.5) + (te(1.5) - le(1.5)) * f, side * 1.5);
@@ -424,18 +376,18 @@ void drawTuWings(Picture& p) {
             }
             // flap and aileron line
             const Vec2 a = wingPoint(*r, te(1.5) + 1.0, side * 1.5), b = wingPoint(*r, te(24.0) + 0.7, side * 24.0);
-            p.colour(hex(0x000000), 0.5);
+            p.colour(hexRgb(0x000000), 0.5);
             p.line(a.s, a.t, b.s, b.t, 1.0);
-            p.colour(hex(0x000000), 0.32);
+            p.colour(hexRgb(0x000000), 0.32);
             // red stars near the tips
             const Vec2 c = wingPoint(*r, (le(19.5) + te(19.5)) / 2, side * 19.5);
-            p.colour(hex(0xffffff));
+            p.colour(hexRgb(0xffffff));
             star(p, c.s, c.t, 9.0, 0);
             cairo_fill(cr);
-            p.colour(hex(0xc4161c));
+            p.colour(hexRgb(0xc4161c));
             star(p, c.s, c.t, 7.2, 0);
             cairo_fill(cr);
-            p.colour(hex(0x000000), 0.32);
+            p.colour(hexRgb(0x000000), 0.32);
         }
     }
     // fin: rudder line and a red star
@@ -443,26 +395,26 @@ void drawTuWings(Picture& p) {
     auto finPoint = [](double x, double y) {
         return kTuFin.at((x - kTuFinXMin) / (kTuFinXMax - kTuFinXMin), (y - kTuFinYMin) / (kTuFinYMax - kTuFinYMin));
     };
-    p.colour(hex(0x000000), 0.45);
+    p.colour(hexRgb(0x000000), 0.45);
     const Vec2 r0 = finPoint(-26.2, 1.4), r1 = finPoint(-27.6, 8.7);
     p.line(r0.s, r0.t, r1.s, r1.t, 1.0);
     const Vec2 sc = finPoint(-24.3, 4.3);
-    p.colour(hex(0xffffff));
+    p.colour(hexRgb(0xffffff));
     star(p, sc.s, sc.t, 13, 0);
     cairo_fill(cr);
-    p.colour(hex(0xc4161c));
+    p.colour(hexRgb(0xc4161c));
     star(p, sc.s, sc.t, 10.5, 0);
     cairo_fill(cr);
     p.clip(kTuTail);
-    p.colour(hex(0x000000), 0.4);
+    p.colour(hexRgb(0x000000), 0.4);
     p.line(kTuTail.s0, kTuTail.at(0, 0.12).t, kTuTail.s1, kTuTail.at(0, 0.12).t, 1.0);
     p.unclip();
 }
 
 // Four blades from the hub to the rim of the disc; everything between them transparent.
 void drawPropeller(Picture& p) {
-    p.paint([](double, double, Colour& c, double& alpha) {
-        c = hex(0x3a3d40);
+    p.paint([](double, double, Rgb& c, double& alpha) {
+        c = hexRgb(0x3a3d40);
         alpha = 0;
     });
     cairo_t* cr = p.cr();

@@ -2,11 +2,11 @@
 
 #include <cmath>
 
+#include "common/maths.h"
+
 namespace menu {
 
 namespace {
-
-const double kPi = 3.14159265358979323846;
 
 double tanHalfFov() { return std::tan(kFovYDegrees * 0.5 * kPi / 180.0); }
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "common/maths.h"
 #include "common/noise.h"
 #include "pictures/menu_layout.h"
 #include "pictures/scene_parts.h"
@@ -15,8 +16,6 @@
 namespace {
 
 using menu::Point;
-
-const double kPi = 3.14159265358979323846;
 
 void useWindowSpace(cairo_t* cr) {
     double ax, bx, ay, by;

@@ -8,12 +8,12 @@
 #include <stdexcept>
 
 #include "common/canvas.h"
+#include "common/maths.h"
+#include "meshes/geometry.h"
 #include "pictures/menu_layout.h"
 #include "pictures/scene_parts.h"
 
 namespace {
-
-const double kPi = 3.14159265358979323846;
 
 // ---- Sampling ------------------------------------------------------------------------
 
@@ -28,16 +28,6 @@ const uint8_t* texel(const Image& image, int i, int j) {
 }
 
 // ---- A tiny fixed-function pipeline for the scene views ------------------------------
-
-struct Vec3 {
-    double x, y, z;
-};
-
-Vec3 sub(const Vec3& a, const Vec3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vec3 cross(const Vec3& a, const Vec3& b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-double dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
 // Column-major 4 x 4 matrix, as OpenGL stores it.
 struct Mat4 {
@@ -131,7 +121,7 @@ private:
     void triangle(const Vec3* e, const Corner (&c)[4], int i0, int i1, int i2, const Image* tex, bool blend,
                   bool depthWrite, bool cull, double light) {
         const Vec3 a = e[i0], b = e[i1], d = e[i2];
-        const Vec3 ab = sub(b, a), ad = sub(d, a);
+        const Vec3 ab = b - a, ad = d - a;
         const Vec3 n = cross(ab, ad);
         // Counter-clockwise as seen from the eye when the normal faces the eye.
         if (cull && dot(n, a) >= 0.0) return;

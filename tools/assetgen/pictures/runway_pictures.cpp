@@ -7,6 +7,7 @@
 // picture covers 40 x 16 units, the grass strip's 41.28 x 64 units, the ground's 84 x 84.
 #include <cmath>
 
+#include "common/maths.h"
 #include "common/noise.h"
 #include "pictures/scene_parts.h"
 
@@ -72,7 +73,7 @@ Image makeRunwayGrassPicture() {
             const double along = u * 41.28;
             // Mowing stripes 4 units wide, alternating, slightly wavy.
             const double wave = 0.35 * fbm(u, v, 4, 2, 2, 0.5, 21, true);
-            const double stripe = 0.5 + 0.5 * std::sin((z + wave) * 3.14159265 / 4.0);
+            const double stripe = 0.5 + 0.5 * std::sin((z + wave) * kPi / 4.0);
             Rgb c = mixRgb(grassDark, grassLight, smoothstep(0.25, 0.75, stripe));
             const double clump = fbm(u, v, 14, 22, 4, 0.55, 22, true);
             c = scaleRgb(c, 1.0 + 0.12 * clump);
@@ -132,7 +133,6 @@ Image makeSky1Picture() {
     const Rgb top = Rgb{0.424, 0.639, 0.725};
     const Rgb mid = hexRgb(0x8fbfd6), horizon = hexRgb(0xd3e3e6);
     const Rgb hillFar = hexRgb(0x8fa8b0), hillNear = hexRgb(0x5f7a72), trees = hexRgb(0x3e5544);
-    const double kPi = 3.14159265358979;
     for (int y = 0; y < kSize; ++y) {
         const double t = 1.0 - (y + 0.5) / kSize;
         const double h = -5.0 + 705.0 * (t - 0.005) / 0.99;

@@ -12,14 +12,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/maths.h"
 #include "common/noise.h"
 #include "pictures/scene_parts.h"
 
 namespace {
 
 constexpr int kSize = 256;
-const double kPi = 3.14159265358979323846;
-
 // Colours shared where surfaces meet.
 const Rgb kHaze = hexRgb(0xe3ecf1);      // horizon haze over the cloud deck
 const Rgb kWallTop = hexRgb(0x4f86c2);   // the walls' top row and the top's edges

@@ -15,12 +15,12 @@
 #include <cmath>
 #include <vector>
 
+#include "common/maths.h"
 #include "common/noise.h"
 #include "pictures/scene_parts.h"
 
 namespace {
 
-const double kPi = 3.14159265358979323846;
 constexpr double kWorldHalf = 2100.0;  // the far set's half size; the map's extent
 
 struct P2 {
