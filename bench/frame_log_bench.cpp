@@ -15,7 +15,7 @@
 #include "app/state.h"
 #include "app/toolkit.h"
 #include "fake_glut.h"
-#include "offscreen.h"
+#include "platform/offscreen_context.h"
 #include "timeline/timeline.h"
 
 namespace {
