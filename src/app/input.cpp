@@ -6,10 +6,6 @@
 #include "app/state.h"
 #include "app/toolkit.h"
 
-const Resolution resolutionTable[kResolutionCount] = {
-    {320, 240}, {400, 300}, {512, 384}, {640, 480}, {800, 600}, {1024, 768}, {1280, 1024},
-};
-
 namespace {
 
 void abortRun() {

@@ -16,8 +16,6 @@
 #include "ui/digits.h"
 #include "ui/menu.h"
 
-const char* const kWindowTitle = "QOR DOZAR v1.3 by Ostrel.K";
-
 namespace {
 
 const GLfloat lightAmbient[4] = {0.1f, 0.1f, 0.1f, 0.1f};

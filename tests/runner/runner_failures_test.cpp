@@ -93,11 +93,31 @@ TEST_F(RunnerFailures, WithoutADisplayItStartsAndStopsItsOwnServer) {
     EXPECT_FALSE(fs::exists("/tmp/.X" + m[1].str() + "-lock"));
 }
 
-TEST_F(RunnerFailures, BadCommandLineShowsUsage) {
-    const Outcome o = runner({"--resolution", "999x999"});
-    EXPECT_EQ(o.status, 2);
-    EXPECT_NE(o.err.find("--resolution 999x999"), std::string::npos);
-    EXPECT_NE(o.err.find("Usage: dozar-run"), std::string::npos);
+// The executable's own answers to --help, --version and a wrong command line.
+TEST_F(RunnerFailures, CommandLineConventions) {
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        const char* out;  // expected at the start of standard output
+        const char* err;  // the whole of standard error
+        const char* mentions;  // somewhere in standard output
+    } cases[] = {
+        {{"--help"}, 0, "Usage: dozar-run [OPTION]...\n", "", "-s, --screenshot-at=MS"},
+        {{"-h"}, 0, "Usage: dozar-run [OPTION]...\n", "", "-V, --version"},
+        {{"--version"}, 0, "dozar-run 1.3\n", "", ""},
+        {{"--resolution", "999x999"}, 2, "",
+         "dozar-run: --resolution 999x999: choose one of 320x240, 400x300, 512x384, 640x480, 800x600, 1024x768, "
+         "1280x1024, fullscreen; see dozar-run --help\n", ""},
+        {{"--fast"}, 2, "", "dozar-run: unknown option --fast; see dozar-run --help\n", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        const Outcome o = runner(c.args);
+        EXPECT_EQ(o.status, c.status);
+        EXPECT_EQ(o.out.rfind(c.out, 0), 0u) << o.out;
+        EXPECT_NE(o.out.find(c.mentions), std::string::npos) << o.out;
+        EXPECT_EQ(o.err, c.err);
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "app/resolutions.h"
 #include "options.h"
 #include "record.h"
 #include "results.h"
@@ -97,28 +98,40 @@ TEST(RunnerOptionsParsing, AcceptsTheDocumentedForms) {
     EXPECT_FALSE(o.demo);
     EXPECT_DOUBLE_EQ(effectiveTimeout(o), 167.5);
 
-    const struct {
-        const char* text;
-        int index;
-    } resolutions[] = {{"320x240", 0}, {"512x384", 2}, {"1280x1024", 6}, {"fullscreen", 7}};
-    for (const auto& r : resolutions) {
-        RunnerOptions chosen;
-        ASSERT_TRUE(parse({"--resolution", r.text}, chosen, error)) << r.text << ": " << error;
-        EXPECT_EQ(chosen.resolutionIndex, r.index) << r.text;
+    // Every size the program offers, named from its own table, and the three spellings.
+    for (int i = 0; i <= kFullScreenIndex; ++i) {
+        const std::string name = i == kFullScreenIndex ? "fullscreen"
+                                                       : std::to_string(resolutionTable[i].width) + "x" +
+                                                             std::to_string(resolutionTable[i].height);
+        for (const std::vector<std::string>& form :
+             {std::vector<std::string>{"--resolution", name}, {"--resolution=" + name}, {"-r", name}, {"-r" + name}}) {
+            std::vector<const char*> args;
+            for (const std::string& word : form) args.push_back(word.c_str());
+            RunnerOptions chosen;
+            ASSERT_TRUE(parse(args, chosen, error)) << form[0] << ": " << error;
+            EXPECT_EQ(chosen.resolutionIndex, i) << form[0];
+            EXPECT_EQ(chosen.width, i == kFullScreenIndex ? 0 : resolutionTable[i].width) << form[0];
+        }
     }
 
     RunnerOptions many;
-    ASSERT_TRUE(parse({"--screenshot-at", "9000", "500", "9000", "--demo", "--screenshot-at", "200000", "--repeat",
-                       "3", "--timeout", "30.5"},
+    ASSERT_TRUE(parse({"--screenshot-at", "9000", "500", "9000", "--screenshot-at=200000,700", "-n3",
+                       "--timeout=30.5", "-s", "1", "--workdir=w", "-p", "prog", "--csv", "c.csv"},
                       many, error))
         << error;
-    EXPECT_EQ(many.screenshotTimes, (std::vector<long>{500, 9000, 200000}));
-    EXPECT_TRUE(many.demo);
+    EXPECT_EQ(many.screenshotTimes, (std::vector<long>{1, 500, 700, 9000, 200000}));
     EXPECT_EQ(many.repeat, 3);
+    EXPECT_EQ(many.workDir, "w");
+    EXPECT_EQ(many.programPath, "prog");
+    EXPECT_EQ(many.csvPath, "c.csv");
     EXPECT_DOUBLE_EQ(effectiveTimeout(many), 30.5);
     many.timeoutSeconds = 0.0;
     // A screenshot after the film's end extends the default time-out.
     EXPECT_DOUBLE_EQ(effectiveTimeout(many), 260.0);
+
+    RunnerOptions flags;
+    ASSERT_TRUE(parse({"-dmhV"}, flags, error)) << error;
+    EXPECT_TRUE(flags.demo && flags.menuShots && flags.help && flags.version);
 }
 
 TEST(RunnerOptionsParsing, RejectsBadCommandLinesSayingWhy) {
@@ -126,22 +139,31 @@ TEST(RunnerOptionsParsing, RejectsBadCommandLinesSayingWhy) {
         std::vector<const char*> args;
         const char* message;
     } cases[] = {
-        {{"--resolution", "1000x700"}, "--resolution 1000x700"},
+        {{"--resolution", "1000x700"}, "--resolution 1000x700: choose one of 320x240, 400x300"},
         {{"--resolution"}, "--resolution needs a value"},
+        {{"-r"}, "-r needs a value"},
+        {{"--resolution", "--demo"}, "--resolution needs a value"},
         {{"--repeat", "0"}, "--repeat 0"},
-        {{"--repeat", "two"}, "--repeat two"},
+        {{"--repeat=two"}, "--repeat two"},
         {{"--screenshot-at"}, "--screenshot-at needs at least one time"},
         {{"--screenshot-at", "--demo"}, "--screenshot-at needs at least one time"},
         {{"--screenshot-at", "-5"}, "--screenshot-at -5"},
+        {{"--screenshot-at=100,,200"}, "--screenshot-at 100,,200"},
         {{"--timeout", "0"}, "--timeout 0"},
         {{"--demo", "--csv", "out.csv"}, "a demo run has none"},
         {{"--fast"}, "unknown option --fast"},
+        {{"--fast=1"}, "unknown option --fast"},
+        {{"-dx"}, "unknown option -x"},
+        {{"--demo=yes"}, "--demo takes no value"},
+        {{"800x600"}, "unexpected argument 800x600"},
+        {{"--demo", "500"}, "unexpected argument 500"},
     };
     for (const auto& c : cases) {
         RunnerOptions o;
         std::string error;
         EXPECT_FALSE(parse(c.args, o, error)) << c.message;
         EXPECT_NE(error.find(c.message), std::string::npos) << "got: " << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << "one line: " << error;
     }
 }
 

@@ -35,11 +35,15 @@ int main(int argc, char** argv) {
     RunnerOptions options;
     std::string error;
     if (!parseOptions(argc, argv, options, error)) {
-        std::fprintf(stderr, "dozar-run: %s\n%s", error.c_str(), usageText());
+        std::fprintf(stderr, "dozar-run: %s; see dozar-run --help\n", error.c_str());
         return 2;
     }
     if (options.help) {
         std::fputs(usageText(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::fputs(versionText(), stdout);
         return 0;
     }
     installInterruptHandlers();

@@ -1,11 +1,14 @@
 #include "options.h"
 
+#include <getopt.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
-const ResolutionChoice kResolutionChoices[8] = {{320, 240}, {400, 300},  {512, 384},   {640, 480},
-                                                {800, 600}, {1024, 768}, {1280, 1024}, {0, 0}};
+#include "app/identity.h"
+#include "app/resolutions.h"
 
 namespace {
 
@@ -17,98 +20,192 @@ bool parseLong(const std::string& text, long& value) {
     return errno == 0 && *end == '\0';
 }
 
-bool parseResolution(const std::string& text, RunnerOptions& options) {
-    if (text == "fullscreen") {
-        options.resolutionIndex = 7;
-        options.width = options.height = 0;
+std::string resolutionName(int index) {
+    if (index == kFullScreenIndex) return "fullscreen";
+    return std::to_string(resolutionTable[index].width) + "x" + std::to_string(resolutionTable[index].height);
+}
+
+std::string resolutionNames() {
+    std::string names;
+    for (int i = 0; i < kResolutionCount; ++i) names += resolutionName(i) + ", ";
+    return names + resolutionName(kFullScreenIndex);
+}
+
+bool setResolution(const std::string& text, RunnerOptions& o, std::string& error) {
+    for (int i = 0; i <= kFullScreenIndex; ++i) {
+        if (text != resolutionName(i)) continue;
+        o.resolutionIndex = i;
+        o.width = i == kFullScreenIndex ? 0 : resolutionTable[i].width;
+        o.height = i == kFullScreenIndex ? 0 : resolutionTable[i].height;
         return true;
     }
-    for (int i = 0; i < 7; ++i) {
-        const ResolutionChoice& c = kResolutionChoices[i];
-        if (text == std::to_string(c.width) + "x" + std::to_string(c.height)) {
-            options.resolutionIndex = i;
-            options.width = c.width;
-            options.height = c.height;
-            return true;
-        }
-    }
+    error = "--resolution " + text + ": choose one of " + resolutionNames();
     return false;
+}
+
+bool setRepeat(const std::string& text, RunnerOptions& o, std::string& error) {
+    long n = 0;
+    if (!parseLong(text, n) || n < 1 || n > 10000) {
+        error = "--repeat " + text + ": give a whole number of runs, 1 or more";
+        return false;
+    }
+    o.repeat = int(n);
+    return true;
+}
+
+bool setTimeout(const std::string& text, RunnerOptions& o, std::string& error) {
+    char* end = nullptr;
+    const double seconds = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || !(seconds > 0.0)) {
+        error = "--timeout " + text + ": give a number of seconds above 0";
+        return false;
+    }
+    o.timeoutSeconds = seconds;
+    return true;
+}
+
+// One or more times in ms, separated by commas; further times may follow as plain words.
+bool addScreenshotTimes(const std::string& text, RunnerOptions& o, std::string& error) {
+    size_t start = 0;
+    while (true) {
+        const size_t comma = text.find(',', start);
+        const std::string one = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        long ms = 0;
+        if (!parseLong(one, ms) || ms < 0) {
+            error = "--screenshot-at " + text + ": give times in milliseconds, 0 or more";
+            return false;
+        }
+        o.screenshotTimes.push_back(ms);
+        if (comma == std::string::npos) return true;
+        start = comma + 1;
+    }
+}
+
+bool setDemo(const std::string&, RunnerOptions& o, std::string&) { return o.demo = true; }
+bool setMenuShots(const std::string&, RunnerOptions& o, std::string&) { return o.menuShots = true; }
+bool setHelp(const std::string&, RunnerOptions& o, std::string&) { return o.help = true; }
+bool setVersion(const std::string&, RunnerOptions& o, std::string&) { return o.version = true; }
+
+template <std::string RunnerOptions::*field>
+bool setText(const std::string& text, RunnerOptions& o, std::string&) {
+    o.*field = text;
+    return true;
+}
+
+struct OptionSpec {
+    const char* name;
+    char shortName;         // 0: only the long form
+    const char* valueName;  // nullptr: takes no value
+    bool (*apply)(const std::string& value, RunnerOptions& options, std::string& error);
+    const char* help;       // lines after the first are indented under it
+};
+
+// The command line, in the order the usage lists it.
+const OptionSpec kOptions[] = {
+    {"resolution", 'r', "WxH", setResolution,
+     "320x240 400x300 512x384 640x480 800x600 (default) 1024x768\n1280x1024, or fullscreen"},
+    {"demo", 'd', nullptr, setDemo,
+     "start a demo run; it plays until the last screenshot (one pass\nof the film without screenshots), then is "
+     "stopped; no score"},
+    {"repeat", 'n', "N", setRepeat, "N runs, then the mean, median and relative standard deviation"},
+    {"csv", 0, "FILE", setText<&RunnerOptions::csvPath>, "write one line per run"},
+    {"json", 0, "FILE", setText<&RunnerOptions::jsonPath>, "write the runs and their statistics"},
+    {"screenshot-at", 's', "MS", addScreenshotTimes,
+     "save the window as PNG at these times (ms after the click;\nseveral: 500,9000 or 500 9000), named at-MSms.png\n"
+     "(run-K-at-MSms.png with --repeat)"},
+    {"screenshot-dir", 'o', "DIR", setText<&RunnerOptions::screenshotDir>,
+     "where the pictures go (default: the current directory)"},
+    {"menu-shots", 'm', nullptr, setMenuShots, "also save menu-main.png and menu-settings.png"},
+    {"program", 'p', "PATH", setText<&RunnerOptions::programPath>,
+     "the program to run (default: dozar next to dozar-run); its\ntextures/ directory is linked into the working "
+     "directory"},
+    {"workdir", 'w', "DIR", setText<&RunnerOptions::workDir>,
+     "run in DIR and keep it (default: a temporary directory)"},
+    {"timeout", 't', "S", setTimeout,
+     "seconds one run may take from launch (default: 167.5, or\nthe last screenshot time plus 60)"},
+    {"help", 'h', nullptr, setHelp, "print this text and exit"},
+    {"version", 'V', nullptr, setVersion, "print the version and exit"},
+};
+constexpr int kOptionCount = int(sizeof kOptions / sizeof kOptions[0]);
+
+const OptionSpec* findShort(int c) {
+    for (const OptionSpec& spec : kOptions)
+        if (spec.shortName != 0 && spec.shortName == c) return &spec;
+    return nullptr;
+}
+
+// "--name" or "-x", as the person typed it.
+std::string spelling(const OptionSpec& spec, bool longForm) {
+    return longForm ? std::string("--") + spec.name : std::string("-") + spec.shortName;
+}
+
+std::string missingValue(const OptionSpec& spec, bool longForm) {
+    return spelling(spec, longForm) +
+           (spec.apply == addScreenshotTimes ? " needs at least one time in milliseconds" : " needs a value");
+}
+
+// The offending word of an unknown option: "-x" for a short one, the long one without "=value".
+std::string unknownOptionName(const char* word, int shortCode) {
+    if (shortCode != 0) return std::string("-") + char(shortCode);
+    std::string text = word != nullptr ? word : "?";
+    const size_t equals = text.find('=');
+    return equals == std::string::npos ? text : text.substr(0, equals);
 }
 
 }  // namespace
 
 bool parseOptions(int argc, const char* const* argv, RunnerOptions& options, std::string& error) {
-    auto valueOf = [&](int& i, const std::string& name, std::string& value) {
-        if (i + 1 >= argc) {
-            error = name + " needs a value";
-            return false;
-        }
-        value = argv[++i];
-        return true;
-    };
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        std::string value;
-        if (arg == "--help" || arg == "-h") {
-            options.help = true;
-        } else if (arg == "--demo") {
-            options.demo = true;
-        } else if (arg == "--menu-shots") {
-            options.menuShots = true;
-        } else if (arg == "--resolution") {
-            if (!valueOf(i, arg, value)) return false;
-            if (!parseResolution(value, options)) {
-                error = "--resolution " + value +
-                        ": choose 320x240, 400x300, 512x384, 640x480, 800x600, 1024x768, 1280x1024 or fullscreen";
-                return false;
-            }
-        } else if (arg == "--repeat") {
-            long n = 0;
-            if (!valueOf(i, arg, value)) return false;
-            if (!parseLong(value, n) || n < 1 || n > 10000) {
-                error = "--repeat " + value + ": give a whole number of runs, 1 or more";
-                return false;
-            }
-            options.repeat = int(n);
-        } else if (arg == "--csv") {
-            if (!valueOf(i, arg, options.csvPath)) return false;
-        } else if (arg == "--json") {
-            if (!valueOf(i, arg, options.jsonPath)) return false;
-        } else if (arg == "--screenshot-dir") {
-            if (!valueOf(i, arg, options.screenshotDir)) return false;
-        } else if (arg == "--program") {
-            if (!valueOf(i, arg, options.programPath)) return false;
-        } else if (arg == "--workdir") {
-            if (!valueOf(i, arg, options.workDir)) return false;
-        } else if (arg == "--timeout") {
-            if (!valueOf(i, arg, value)) return false;
-            char* end = nullptr;
-            options.timeoutSeconds = std::strtod(value.c_str(), &end);
-            if (value.empty() || *end != '\0' || !(options.timeoutSeconds > 0.0)) {
-                error = "--timeout " + value + ": give a number of seconds above 0";
-                return false;
-            }
-        } else if (arg == "--screenshot-at") {
-            // One or more times, up to the next option.
-            const size_t before = options.screenshotTimes.size();
-            while (i + 1 < argc && std::string(argv[i + 1]).rfind("--", 0) != 0) {
-                long ms = 0;
-                value = argv[++i];
-                if (!parseLong(value, ms) || ms < 0) {
-                    error = "--screenshot-at " + value + ": give times in milliseconds, 0 or more";
-                    return false;
-                }
-                options.screenshotTimes.push_back(ms);
-            }
-            if (options.screenshotTimes.size() == before) {
-                error = "--screenshot-at needs at least one time in milliseconds";
-                return false;
-            }
-        } else {
-            error = "unknown option " + arg + " (see --help)";
-            return false;
-        }
+    std::vector<option> longOptions;
+    // '-': words that are not options come back in order (code 1); ':': a missing value is ':'.
+    std::string shortOptions = "-:";
+    for (int i = 0; i < kOptionCount; ++i) {
+        const OptionSpec& spec = kOptions[i];
+        // Long options answer with 256 + their index, so short letters stay free.
+        longOptions.push_back({spec.name, spec.valueName ? required_argument : no_argument, nullptr, 256 + i});
+        if (spec.shortName != 0) shortOptions += std::string(1, spec.shortName) + (spec.valueName ? ":" : "");
     }
+    longOptions.push_back({nullptr, 0, nullptr, 0});
+
+    std::vector<char*> args;  // getopt permutes its argv
+    for (int i = 0; i < argc; ++i) args.push_back(const_cast<char*>(argv[i]));
+    args.push_back(nullptr);
+    optind = 0;  // a fresh scan: glibc forgets earlier calls
+    opterr = 0;
+    bool afterScreenshotTimes = false;
+    int code;
+    while ((code = getopt_long(argc, args.data(), shortOptions.c_str(), longOptions.data(), nullptr)) != -1) {
+        if (code == '?' && optopt >= 256) {
+            error = spelling(kOptions[optopt - 256], true) + " takes no value";
+            return false;
+        }
+        if (code == '?') {
+            error = "unknown option " + unknownOptionName(args[optind - 1], optopt);
+            return false;
+        }
+        if (code == ':') {
+            const OptionSpec* spec = optopt >= 256 ? &kOptions[optopt - 256] : findShort(optopt);
+            error = spec ? missingValue(*spec, optopt >= 256) : "unknown option " + unknownOptionName(nullptr, optopt);
+            return false;
+        }
+        if (code == 1) {
+            if (!afterScreenshotTimes) {
+                error = std::string("unexpected argument ") + optarg;
+                return false;
+            }
+            if (!addScreenshotTimes(optarg, options, error)) return false;
+            continue;
+        }
+        const OptionSpec* spec = code >= 256 ? &kOptions[code - 256] : findShort(code);
+        const std::string value = spec->valueName && optarg ? optarg : "";
+        // "--resolution --demo": the next option was taken for the missing value.
+        if (spec->valueName && value.rfind("--", 0) == 0) {
+            error = missingValue(*spec, code >= 256);
+            return false;
+        }
+        if (!spec->apply(value, options, error)) return false;
+        afterScreenshotTimes = spec->apply == addScreenshotTimes;
+    }
+
     std::sort(options.screenshotTimes.begin(), options.screenshotTimes.end());
     options.screenshotTimes.erase(std::unique(options.screenshotTimes.begin(), options.screenshotTimes.end()),
                                   options.screenshotTimes.end());
@@ -127,29 +224,32 @@ double effectiveTimeout(const RunnerOptions& options) {
 }
 
 const char* usageText() {
-    return "Usage: dozar-run [--resolution WxH|fullscreen] [--demo] [--repeat N] [--csv FILE] [--json FILE]\n"
-           "                 [--screenshot-at MS ...] [--screenshot-dir DIR] [--menu-shots]\n"
-           "                 [--program PATH] [--workdir DIR] [--timeout S]\n"
-           "\n"
-           "Runs the benchmark as a person would: starts the program, chooses the resolution on the\n"
-           "settings screen, clicks the benchmark (or demo) button and waits for the record in\n"
-           "score.txt. Prints the record and a line 'Score: N'. Uses $DISPLAY, or its own Xvfb when\n"
-           "there is none.\n"
-           "\n"
-           "  --resolution WxH      320x240 400x300 512x384 640x480 800x600 (default) 1024x768\n"
-           "                        1280x1024, or fullscreen\n"
-           "  --demo                start a demo run; it plays until the last screenshot (one pass\n"
-           "                        of the film without screenshots), then is stopped; no score\n"
-           "  --repeat N            N runs, then the mean, median and relative standard deviation\n"
-           "  --csv FILE            write one line per run\n"
-           "  --json FILE           write the runs and their statistics\n"
-           "  --screenshot-at MS    save the window as PNG at these times (ms after the click),\n"
-           "                        named at-MSms.png (run-K-at-MSms.png with --repeat)\n"
-           "  --screenshot-dir DIR  where the pictures go (default: the current directory)\n"
-           "  --menu-shots          also save menu-main.png and menu-settings.png\n"
-           "  --program PATH        the program to run (default: dozar next to dozar-run); its\n"
-           "                        textures/ directory is linked into the working directory\n"
-           "  --workdir DIR         run in DIR and keep it (default: a temporary directory)\n"
-           "  --timeout S           seconds one run may take from launch (default: 167.5, or\n"
-           "                        the last screenshot time plus 60)\n";
+    static const std::string text = [] {
+        std::string usage = std::string("Usage: ") + kRunnerName + " [OPTION]...\n"
+            "\n"
+            "Runs the benchmark as a person would: starts the program, chooses the resolution on the\n"
+            "settings screen, clicks the benchmark (or demo) button and waits for the record in\n"
+            "score.txt. Prints the record and a line 'Score: N'. Uses $DISPLAY, or its own Xvfb when\n"
+            "there is none; on a desktop it moves the real pointer while it clicks.\n"
+            "Values go as --option=VALUE or --option VALUE.\n"
+            "\n";
+        constexpr size_t kHelpColumn = 30;
+        for (const OptionSpec& spec : kOptions) {
+            std::string left = "  ";
+            left += spec.shortName ? std::string("-") + spec.shortName + ", " : "    ";
+            left += std::string("--") + spec.name + (spec.valueName ? std::string("=") + spec.valueName : "");
+            left.resize(std::max(kHelpColumn, left.size() + 2), ' ');
+            std::string help = spec.help;
+            for (size_t at = help.find('\n'); at != std::string::npos; at = help.find('\n', at + 1))
+                help.insert(at + 1, kHelpColumn, ' ');
+            usage += left + help + "\n";
+        }
+        return usage;
+    }();
+    return text.c_str();
+}
+
+const char* versionText() {
+    static const std::string text = std::string(kRunnerName) + " " + kVersion + "\n";
+    return text.c_str();
 }

@@ -18,18 +18,15 @@ struct RunnerOptions {
     std::string workDir;      // empty: a fresh temporary directory per run
     double timeoutSeconds = 0.0;  // 0: derived from the film's length and the screenshots
     bool help = false;
+    bool version = false;
 };
 
-struct ResolutionChoice {
-    int width, height;
-};
-// The program's settings column, top to bottom; the last entry is full screen.
-extern const ResolutionChoice kResolutionChoices[8];
-
-// Fills options from argv; on a bad command line returns false with a message in error.
+// Fills options from argv (getopt_long: --name=value, --name value, short forms); on a bad
+// command line returns false with a one-line message in error.
 bool parseOptions(int argc, const char* const* argv, RunnerOptions& options, std::string& error);
 
 // Seconds one run may take, launch to the end, when --timeout is not given.
 double effectiveTimeout(const RunnerOptions& options);
 
 const char* usageText();
+const char* versionText();

@@ -8,12 +8,11 @@
 
 #include <cstring>
 
+#include "app/identity.h"
 #include "failure.h"
 #include "platform/png_file.h"
 
 namespace {
-
-const char* const kTitle = "QOR DOZAR v1.3 by Ostrel.K";
 
 Display* asDisplay(void* d) { return static_cast<Display*>(d); }
 
@@ -65,7 +64,7 @@ unsigned long ProgramWindow::search(unsigned long parent, pid_t pid, int depth) 
     for (unsigned int i = 0; i < count && found == 0; ++i) {
         char* name = nullptr;
         if (XFetchName(d, children[i], &name) && name != nullptr) {
-            bool ours = std::strcmp(name, kTitle) == 0;
+            bool ours = std::strcmp(name, kWindowTitle) == 0;
             XFree(name);
             Atom type = 0;
             int format = 0;
