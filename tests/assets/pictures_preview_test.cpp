@@ -1,5 +1,5 @@
 // Composes the previews of the generated pictures (menus in the 512 x 384 window with the
-// hit rectangles, terrain mosaics, scenery views) into <build>/previews as PNG files, for
+// hit rectangles, terrain mosaics) into <build>/previews as PNG files, for
 // people to look at; and checks that composing them works on the built pictures.
 #include <gtest/gtest.h>
 
@@ -14,6 +14,4 @@ TEST(PicturesPreview, WritesEveryPreview) {
     writePicturePreviews(textures, out);
     EXPECT_TRUE(std::filesystem::exists(out + "/menu_main_hits.png"));
     EXPECT_TRUE(std::filesystem::exists(out + "/mosaic_ground2.png"));
-    for (const std::string& view : previewViewNames())
-        EXPECT_TRUE(std::filesystem::exists(out + "/view_" + view + ".png")) << view;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // Debug previews of the generated pictures as the program will show them, for people
 // changing the pictures: the menu screens composed in the 512 x 384 window (with the hit
-// rectangles drawn over them), the terrain mosaics, and views of the scenery rendered by a
-// small ray caster that follows the program's geometry.
+// rectangles drawn over them) and the terrain mosaics. Frames of the film itself are drawn
+// by the program's own routines in the render tests.
 // Nothing here is used by the program itself.
 #include <string>
 #include <vector>
@@ -29,10 +29,5 @@ Image composeFpsOverlay(const Image& digits, int fps);
 // A terrain set's four tiles as the 2 x 2 mosaic the terrain draws (up = -x, right = -z).
 Image composeTerrainMosaic(const std::vector<Image>& tiles);
 
-// A scene view at 512 x 384. `textureDir` holds the generated pictures; `view` names one of
-// the views listed by previewViewNames().
-Image renderSceneView(const std::string& textureDir, const std::string& view);
-std::vector<std::string> previewViewNames();
-
-// Writes every preview above as PNG into `outDir` (menus, mosaics, scene views).
+// Writes every preview above as PNG into `outDir` (menus and mosaics).
 void writePicturePreviews(const std::string& textureDir, const std::string& outDir);
