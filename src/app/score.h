@@ -3,8 +3,10 @@
 #include <ctime>
 #include <string>
 
-// 1 / 107.5 s, the fixed length of a benchmark run.
-constexpr double kAverageFpsFactor = 0.009302325581395349;
+#include "timeline/film_length.h"
+
+// Frames per second from the score: one over the run's fixed length in seconds.
+constexpr double kAverageFpsFactor = 1000.0 / kFilmLengthMs;
 
 void fpsTimerTick(int value);
 void computeScoreDigits();

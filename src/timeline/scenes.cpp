@@ -6,6 +6,7 @@
 #include "app/state.h"
 #include "app/toolkit.h"
 #include "timeline/effects.h"
+#include "timeline/film_length.h"
 #include "timeline/script.h"
 #include "timeline/timeline.h"
 
@@ -242,7 +243,7 @@ const SceneScript bomberTurnsAway = {
 };
 
 const SceneScript breakAway = {
-    107500,
+    kFilmLengthMs,
     {kNever, kNever, kNever, kAlways, kAlways, kAlways},
     {setXyz(cameraPos, -30, 0, -80), setXyz(cameraRot, 15, 230, 0), setXyz(sceneryRot, 0, 0, 0),
      setXyz(sceneryPos, 0, 0, 0), setXyz(drakenRot, 0, 0, 0), setXyz(drakenPos, 0.5f, 5, -35), gearUp, flameOff,
@@ -261,7 +262,7 @@ const SceneScript breakAway = {
          {{bomberX, -0.0034}, {bomberZ, +0.005}, {bomberTurn, -0.002}, {fighterBank, -0.01}, {fighterPitch, +0.003},
           {fighterZ, -0.013}, {fighterY, +0.0052}},
          nullptr},
-        {107350, 107500, {},
+        {107350, kFilmLengthMs, {},
          {{bomberX, -0.0034}, {bomberZ, +0.005}, {bomberTurn, -0.002}, {fighterBank, -0.01}, {fighterPitch, +0.003},
           {fighterZ, -0.014}, {fighterY, +0.0055}},
          nullptr},

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "app/score.h"
 #include "logic_fixture.h"
 #include "score_dir.h"
+#include "timeline/film_length.h"
 
 namespace {
 
@@ -170,9 +170,23 @@ TEST(FilmDrawing, EachSceneDrawsItsObjectsOnceSetUpOrAtOnce) {
     expectRow(int(filmScript.size()) + 1, rows[0]);
 }
 
-// The average frame rate divides the score by the film's length.
-TEST(FilmLength, AverageFrameRateFactorIsOneOverTheLastSceneEnd) {
-    EXPECT_DOUBLE_EQ(kAverageFpsFactor, 1000.0 / filmScript.back().endTime);
+// Each scene's phases tile its span without gaps or overlaps, the scenes follow one another
+// and the last one ends with the film; only the film's first phase has no lower bound.
+TEST(FilmScript, PhasesAndScenesFollowOneAnotherUpToTheFilmsEnd) {
+    int sceneStart = kNoLowerBound;
+    for (size_t i = 0; i < filmScript.size(); ++i) {
+        const SceneScript& scene = filmScript[i];
+        ASSERT_FALSE(scene.phases.empty()) << "scene " << i + 1;
+        int phaseStart = sceneStart;
+        for (const Phase& phase : scene.phases) {
+            EXPECT_EQ(phase.from, phaseStart) << "scene " << i + 1;
+            EXPECT_GT(phase.to, phase.from) << "scene " << i + 1;
+            phaseStart = phase.to;
+        }
+        EXPECT_EQ(phaseStart, scene.endTime) << "scene " << i + 1;
+        sceneStart = scene.endTime;
+    }
+    EXPECT_EQ(sceneStart, kFilmLengthMs);
 }
 
 TEST_F(FilmTest, TerrainSwitchesToTheFarSetAfter22Seconds) {

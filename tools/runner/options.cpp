@@ -9,6 +9,7 @@
 
 #include "app/identity.h"
 #include "app/resolutions.h"
+#include "timeline/film_length.h"
 
 namespace {
 
@@ -218,9 +219,9 @@ bool parseOptions(int argc, const char* const* argv, RunnerOptions& options, std
 
 double effectiveTimeout(const RunnerOptions& options) {
     if (options.timeoutSeconds > 0.0) return options.timeoutSeconds;
-    // The film lasts 107.5 s; start-up and a slow machine's late ticks get a minute.
+    // Start-up and a slow machine's late ticks get a minute beyond the film.
     const double lastShot = options.screenshotTimes.empty() ? 0.0 : double(options.screenshotTimes.back()) / 1000.0;
-    return std::max(107.5, lastShot) + 60.0;
+    return std::max(kFilmLengthMs / 1000.0, lastShot) + 60.0;
 }
 
 const char* usageText() {

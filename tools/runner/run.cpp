@@ -13,6 +13,7 @@
 #include "failure.h"
 #include "program.h"
 #include "record.h"
+#include "timeline/film_length.h"
 #include "window.h"
 
 namespace fs = std::filesystem;
@@ -38,7 +39,6 @@ constexpr int kHoldMs = 100;
 constexpr int kSettleMs = 250;
 constexpr int kWindowTimeoutMs = 30000;
 constexpr int kStartTimeoutMs = 10000;
-constexpr long kFilmMs = 107500;
 
 std::string sizeText(int width, int height) { return std::to_string(width) + " x " + std::to_string(height); }
 
@@ -259,7 +259,7 @@ void Run::benchmark(RunResult& result) {
 }
 
 void Run::demo() {
-    const long end = clickTime_ + (options_.screenshotTimes.empty() ? kFilmMs : options_.screenshotTimes.back());
+    const long end = clickTime_ + (options_.screenshotTimes.empty() ? long(kFilmLengthMs) : options_.screenshotTimes.back());
     while (nextShot_ < options_.screenshotTimes.size() || monotonicMs() < end) {
         takeDueScreenshots(monotonicMs());
         checkAlive("during the demo run");
