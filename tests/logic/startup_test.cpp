@@ -50,6 +50,8 @@ TEST(StartState, MainMenuWithNoScoreAnd800x600Chosen) {
         {"sceneReady", &sceneReady, 0},       {"timeStep", &timeStep, 0},
         {"leftButtonDown", &leftButtonDown, 0}, {"mouseX", &mouseX, 0},
         {"mouseY", &mouseY, 0},               {"clickHandled", &clickHandled, 0},
+        {"pressPending", &pressPending, 0},   {"pendingPressX", &pendingPressX, 0},
+        {"pendingPressY", &pendingPressY, 0},
         {"dozarFrameCount", &dozarFrameCount, 0}, {"framesThisSecond", &framesThisSecond, 0},
         {"drakenGearDown", &drakenGearDown, 1}, {"drakenFlameOn", &drakenFlameOn, 1},
         {"drakenContrailOn", &drakenContrailOn, 0}, {"terrainSet", &terrainSet, 1},
