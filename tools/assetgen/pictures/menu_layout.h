@@ -4,6 +4,7 @@
 // drawn from these numbers, never from eyeballed positions, and the tests check the
 // pictures against them.
 
+#include "common/maths.h"
 #include "ui/menu_layout.h"
 
 namespace menu {
@@ -25,10 +26,7 @@ constexpr double kS1 = kRightS;
 
 // A point in continuous window coordinates: x right, y down, in pixels, so that pixel
 // (px, py) covers [px, px + 1) x [py, py + 1) and its centre is (px + 0.5, py + 0.5).
-struct Point {
-    double x;
-    double y;
-};
+using Point = Point2;
 
 // A hit rectangle in window pixels, bounds inclusive, with the caption drawn on it.
 struct Rect {

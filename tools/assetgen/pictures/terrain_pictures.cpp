@@ -23,9 +23,7 @@ namespace {
 
 constexpr double kWorldHalf = 2100.0;  // the far set's half size; the map's extent
 
-struct P2 {
-    double x, y;  // map units: x = -z (right), y = world x (down)
-};
+// Points of the map are Point2 in map units: x = -z (right), y = world x (down).
 
 enum class Crop { Wheat, Barley, Green, Pasture, Ploughed, Rapeseed, Hay, Maize, Fallow };
 
@@ -38,31 +36,31 @@ struct Field {
 };
 
 struct Road {
-    std::vector<P2> points;
+    std::vector<Point2> points;
     double width;  // carriageway, units
     enum Kind { Main, Country, Track } kind;
 };
 
 struct House {
-    P2 at;
+    Point2 at;
     double length, width, angle;  // units, radians
     Rgb roof;
 };
 
 // A garden plot behind a house: a rectangle centred at `at`, turned by `angle`.
 struct Garden {
-    P2 at;
+    Point2 at;
     double length, depth, angle;
     double shade;
 };
 
 struct Tree {
-    P2 at;
+    Point2 at;
     double radius;
 };
 
 struct Lake {
-    P2 centre;
+    Point2 centre;
     double radius;
     uint64_t seed;
 };
@@ -70,13 +68,13 @@ struct Lake {
 struct World {
     std::vector<Field> fields;
     std::vector<Road> roads;
-    std::vector<P2> river;  // centre line
+    std::vector<Point2> river;  // centre line
     double riverWidth = 22.0;
     std::vector<House> houses;
     std::vector<Garden> gardens;
     std::vector<Tree> trees;
     std::vector<Lake> lakes;
-    std::vector<P2> villages;  // centres, kept clear of forest
+    std::vector<Point2> villages;  // centres, kept clear of forest
 };
 
 // Lines along which roads must run (see the file comment): x = 0, +-700, +-1400, +-2100.
@@ -101,8 +99,8 @@ double forestAmount(double x, double y) {
     return fbm(u, v, 5, 5, 5, 0.55, 503, false);
 }
 
-bool nearAny(const std::vector<P2>& points, P2 p, double distance) {
-    for (const P2& q : points)
+bool nearAny(const std::vector<Point2>& points, Point2 p, double distance) {
+    for (const Point2& q : points)
         if (std::hypot(p.x - q.x, p.y - q.y) < distance) return true;
     return false;
 }
@@ -168,29 +166,29 @@ void splitBlock(double x0, double y0, double x1, double y1, Rng& rng, std::vecto
 // Whether a point lies within `margin` of a row that is a tile's outer edge in one of the
 // sets (x = +-700 for the near set, +-2100 for the far one): those rows must stay plain
 // road, since filtering wraps them onto the inner seams.
-bool onEdgeRow(P2 p, double margin) {
+bool onEdgeRow(Point2 p, double margin) {
     for (double row : {-2100.0, -700.0, 700.0, 2100.0})
         if (std::fabs(p.y - row) < margin) return true;
     return false;
 }
 
-void addVillage(World& world, P2 centre, double radius, Rng& rng) {
+void addVillage(World& world, Point2 centre, double radius, Rng& rng) {
     world.villages.push_back(centre);
     // Houses along every road within the radius, on both sides, facing the road.
     for (const Road& road : world.roads) {
         for (size_t i = 0; i + 1 < road.points.size(); ++i) {
-            const P2 a = road.points[i], b = road.points[i + 1];
+            const Point2 a = road.points[i], b = road.points[i + 1];
             const double len = std::hypot(b.x - a.x, b.y - a.y);
             if (len <= 0) continue;
             const double dx = (b.x - a.x) / len, dy = (b.y - a.y) / len;
             for (double s = 0; s < len; s += rng.range(15.0, 24.0)) {
-                const P2 p{a.x + dx * s, a.y + dy * s};
+                const Point2 p{a.x + dx * s, a.y + dy * s};
                 const double d = std::hypot(p.x - centre.x, p.y - centre.y);
                 if (d > radius * rng.range(0.7, 1.0)) continue;
                 for (int side = -1; side <= 1; side += 2) {
                     if (rng.unit() < 0.18) continue;
                     const double off = road.width / 2 + rng.range(9.0, 14.0);
-                    const P2 h{p.x - dy * off * side, p.y + dx * off * side};
+                    const Point2 h{p.x - dy * off * side, p.y + dx * off * side};
                     if (onEdgeRow(h, 40.0)) continue;
                     const double roofPick = rng.unit();
                     const Rgb roof = roofPick < 0.55 ? hexRgb(0xa4533b)
@@ -201,14 +199,14 @@ void addVillage(World& world, P2 centre, double radius, Rng& rng) {
                                             scaleRgb(roof, rng.range(0.85, 1.1))});
                     // Its garden reaches back from the road.
                     const double depth = rng.range(22.0, 34.0);
-                    const P2 g{p.x - dy * (off - 5 + depth / 2) * side, p.y + dx * (off - 5 + depth / 2) * side};
+                    const Point2 g{p.x - dy * (off - 5 + depth / 2) * side, p.y + dx * (off - 5 + depth / 2) * side};
                     if (!onEdgeRow(g, depth / 2 + 12.0))
                         world.gardens.push_back({g, length + rng.range(4.0, 9.0), depth, std::atan2(dy, dx), rng.range(0.9, 1.1)});
                     // A garden tree or two behind the house.
                     for (int t = 0; t < 2; ++t) {
                         if (rng.unit() < 0.45) continue;
                         const double back = off + rng.range(12.0, 26.0);
-                        const P2 at{p.x - dy * back * side + rng.range(-6, 6), p.y + dx * back * side + rng.range(-6, 6)};
+                        const Point2 at{p.x - dy * back * side + rng.range(-6, 6), p.y + dx * back * side + rng.range(-6, 6)};
                         if (!onEdgeRow(at, 30.0)) world.trees.push_back({at, rng.range(3.5, 6.0)});
                     }
                 }
@@ -265,7 +263,7 @@ World buildWorld() {
     }
     // Farmsteads: a few buildings and trees by the roads, away from the villages.
     for (int k = 0; k < 40; ++k) {
-        const P2 p{rng.range(-kWorldHalf, kWorldHalf), kRoadRows[rng.pick(0, 6)] + (rng.unit() < 0.5 ? -1 : 1) * rng.range(16, 30)};
+        const Point2 p{rng.range(-kWorldHalf, kWorldHalf), kRoadRows[rng.pick(0, 6)] + (rng.unit() < 0.5 ? -1 : 1) * rng.range(16, 30)};
         if (nearAny(world.villages, p, 260) || onEdgeRow(p, 60.0)) continue;
         const int n = rng.pick(2, 4);
         for (int i = 0; i < n; ++i) {
@@ -283,7 +281,7 @@ struct Frame {
     double half;  // half size of the drawn region, units
     int n;        // pixels across
     double unitsPerPixel() const { return 2 * half / n; }
-    P2 toMap(int px, int py) const {
+    Point2 toMap(int px, int py) const {
         return {-half + (px + 0.5) * 2 * half / n, -half + (py + 0.5) * 2 * half / n};
     }
     void apply(cairo_t* cr) const {
@@ -359,7 +357,7 @@ Canvas renderWorld(const World& world, const Frame& frame) {
     // 1. Fields: crop colour, rows and soil variation.
     for (int py = 0; py < n; ++py) {
         for (int px = 0; px < n; ++px) {
-            const P2 p = frame.toMap(px, py);
+            const Point2 p = frame.toMap(px, py);
             const int id = ids[size_t(py) * n + px];
             const double u = (p.x + kWorldHalf) / (2 * kWorldHalf), v = (p.y + kWorldHalf) / (2 * kWorldHalf);
             const double broad = fbm(u, v, 24, 24, 3, 0.5, 700, false);
@@ -400,14 +398,14 @@ Canvas renderWorld(const World& world, const Frame& frame) {
         // The edge noise moves the boundary by at most 0.035: clearly open ground needs no more.
         if (base + 0.04 < 0.185) return 0.0;
         double clearing = 0.0;
-        for (const P2& c : world.villages) clearing = std::max(clearing, 1.0 - smoothstep(160.0, 320.0, std::hypot(x - c.x, y - c.y)));
+        for (const Point2& c : world.villages) clearing = std::max(clearing, 1.0 - smoothstep(160.0, 320.0, std::hypot(x - c.x, y - c.y)));
         const double u = (x + kWorldHalf) / (2 * kWorldHalf), v = (y + kWorldHalf) / (2 * kWorldHalf);
         const double f = base + 0.035 * fbm(u, v, 70, 70, 3, 0.5, 709, false) - 0.3 * clearing;
         return smoothstep(0.185, 0.195, f);
     };
     for (int py = 0; py < n; ++py) {
         for (int px = 0; px < n; ++px) {
-            const P2 p = frame.toMap(px, py);
+            const Point2 p = frame.toMap(px, py);
             const double cover = forestCover(p.x, p.y);
             const double towardsSun = forestCover(p.x - 9.0, p.y - 9.0);
             const double hedge = hedges[size_t(py) * n + px];
@@ -454,7 +452,7 @@ Canvas renderWorld(const World& world, const Frame& frame) {
         for (int px = 0; px < n; ++px) {
             const size_t i = size_t(py) * n + px;
             if (banks[i] <= 0.0 && water[i] <= 0.0) continue;
-            const P2 p = frame.toMap(px, py);
+            const Point2 p = frame.toMap(px, py);
             const double u = (p.x + kWorldHalf) / (2 * kWorldHalf), v = (p.y + kWorldHalf) / (2 * kWorldHalf);
             // Bank: trees and reeds, broken up by noise.
             const double broken = smoothstep(-0.15, 0.25, fbm(u, v, 90, 90, 2, 0.5, 706, false));
@@ -471,7 +469,7 @@ Canvas renderWorld(const World& world, const Frame& frame) {
     // along the tiles' edge rows look the same wherever they run.
     for (int py = 0; py < n; ++py) {
         for (int px = 0; px < n; ++px) {
-            const P2 p = frame.toMap(px, py);
+            const Point2 p = frame.toMap(px, py);
             auto height = [&](double x, double y) {
                 return 60.0 * fbm((x + kWorldHalf) / (2 * kWorldHalf), (y + kWorldHalf) / (2 * kWorldHalf), 7, 7, 4, 0.45, 505, false);
             };
