@@ -35,14 +35,14 @@ FrameLog frameLog;
 
 std::string orUnknown(const char* text) { return text != nullptr && *text != '\0' ? text : "unknown"; }
 
-bool writeLog(const std::string& path, const char* status, int width, int height) {
+bool writeLog(const std::string& path, const char* status, int width, int height, long long lengthUs) {
     std::FILE* file = std::fopen(path.c_str(), "w");
     if (file == nullptr) return false;
     bool ok = std::fprintf(file,
                            "dozar-frame-log 1\nvendor %s\nrenderer %s\nversion %s\nwindow %d %d\n"
-                           "swap-control %s\nswap-interval-0 %s\nstatus %s\nframes %ld\n",
+                           "swap-control %s\nswap-interval-0 %s\nlength %lld\nstatus %s\nframes %ld\n",
                            frameLog.vendor.c_str(), frameLog.renderer.c_str(), frameLog.version.c_str(), width,
-                           height, frameLog.swapControl.c_str(), frameLog.intervalZeroSet ? "yes" : "no", status,
+                           height, frameLog.swapControl.c_str(), frameLog.intervalZeroSet ? "yes" : "no", lengthUs, status,
                            frameLog.count) >= 0;
     for (long i = 0; i < frameLog.count && ok; ++i)
         ok = std::fprintf(file, "%u %u\n", frameLog.entries[i].microseconds, frameLog.entries[i].scene) >= 0;
@@ -109,8 +109,9 @@ void frameLogFrame(int scene) {
 
 void frameLogRunEnded(bool aborted, int width, int height) {
     if (!frameLogOn()) return;
+    const long long lengthUs = elapsedMicroseconds() - frameLog.startUs;
     const char* status = frameLog.overflowed ? "overflow" : aborted ? "aborted" : "complete";
-    if (!writeLog(frameLog.path, status, width, height))
+    if (!writeLog(frameLog.path, status, width, height, lengthUs))
         std::fprintf(stderr, "There was an error writing the frame log %s\n", frameLog.path.c_str());
     frameLog.count = 0;
 }

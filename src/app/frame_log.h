@@ -11,6 +11,7 @@
 //   window <width> <height>
 //   swap-control <extension found, or none>
 //   swap-interval-0 <yes|no>
+//   length <microseconds from the run's start to its end or abort>
 //   status <complete|aborted|overflow>
 //   frames <count>
 //   then one line per frame: <microseconds since the run's start> <scene 1..9>

@@ -209,11 +209,24 @@ TEST_F(Acceptance, BenchmarkRunAtTheDefaultResolution) {
     EXPECT_EQ(m[4].str(), fps);
     EXPECT_NE(o.out.find(file), std::string::npos) << "the runner prints the record\n" << o.out;
     EXPECT_NE(o.out.find("\nScore: " + m[5].str() + "\n"), std::string::npos) << o.out;
+    // The program's frame log, read by the runner (which refuses one whose times or scenes go
+    // back): one stamp per counted frame, every scene played, the renderer named.
+    EXPECT_NE(o.out.find("\nWhole run: " + m[5].str() + " frames, average "), std::string::npos) << o.out;
+    for (int scene = 1; scene <= 9; ++scene)
+        EXPECT_TRUE(std::regex_search(o.out, std::regex("\n    " + std::to_string(scene) + " +[1-9][0-9]* ")))
+            << "scene " << scene << " has frames\n" << o.out;
+    // The run ends at the first tick after the film's 107.5 s.
+    std::smatch length;
+    ASSERT_TRUE(std::regex_search(o.out, length, std::regex("\nMeasured run length (\\d+\\.\\d+) s: "))) << o.out;
+    EXPECT_GE(std::stod(length[1].str()), 107.5);
+    EXPECT_LE(std::stod(length[1].str()), 109.0);
+    EXPECT_NE(o.out.find("\nRenderer: "), std::string::npos) << o.out;
+    EXPECT_EQ(o.err.find("frame log"), std::string::npos) << o.err;
 
     // The click to the record: the film's 107.5 s plus a few ticks and the runner's polling.
     std::smatch row;
     const std::string csv = slurp(dir + "/runs.csv");
-    ASSERT_TRUE(std::regex_search(csv, row, std::regex("\n1,[^,]+,800,600,[0-9.]+," + m[5].str() + ",([0-9.]+)\n"))) << csv;
+    ASSERT_TRUE(std::regex_search(csv, row, std::regex("\n1,[^,]+,800,600,[0-9.]+," + m[5].str() + ",([0-9.]+),"))) << csv;
     const double seconds = std::stod(row[1].str());
     EXPECT_GE(seconds, 107.45 - clockStep) << "system clock stepped by " << clockStep << " s";
     EXPECT_LE(seconds, 109.0 - clockStep) << "system clock stepped by " << clockStep << " s";

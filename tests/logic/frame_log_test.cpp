@@ -25,7 +25,7 @@ struct LoggedFrame {
 };
 
 struct ParsedLog {
-    std::vector<std::string> header;  // the nine lines before the frames
+    std::vector<std::string> header;  // the ten lines before the frames
     std::vector<LoggedFrame> frames;
 };
 
@@ -33,7 +33,7 @@ ParsedLog readLog(const std::string& path) {
     ParsedLog log;
     std::ifstream file(path);
     std::string line;
-    while (log.header.size() < 9 && std::getline(file, line)) log.header.push_back(line);
+    while (log.header.size() < 10 && std::getline(file, line)) log.header.push_back(line);
     LoggedFrame frame{};
     while (file >> frame.microseconds >> frame.scene) log.frames.push_back(frame);
     return log;
@@ -85,7 +85,7 @@ TEST_F(FrameLogTest, AWholeRunLogsOneStampPerCountedFrameInTimeAndSceneOrder) {
     const ParsedLog log = readLog(path);
     const std::vector<std::string> header = {
         "dozar-frame-log 1", "vendor Vendor Co", "renderer Fast GPU (x)", "version 1.4 Test", "window 800 600",
-        "swap-control GLX_MESA_swap_control", "swap-interval-0 yes", "status complete",
+        "swap-control GLX_MESA_swap_control", "swap-interval-0 yes", "length 107505000", "status complete",
         "frames " + std::to_string(log.frames.size())};
     EXPECT_EQ(log.header, header);
 
@@ -118,11 +118,12 @@ TEST_F(FrameLogTest, AnAbortedRunWritesWhatItHadMarkedAborted) {
     ASSERT_EQ(sceneNumber, 0);
 
     const ParsedLog log = readLog(path);
-    ASSERT_EQ(log.header.size(), 9u);
+    ASSERT_EQ(log.header.size(), 10u);
     EXPECT_EQ(log.header[1], "vendor unknown");
     EXPECT_EQ(log.header[5], "swap-control none");
     EXPECT_EQ(log.header[6], "swap-interval-0 no");
-    EXPECT_EQ(log.header[7], "status aborted");
+    EXPECT_EQ(log.header[7], "length 30000000");
+    EXPECT_EQ(log.header[8], "status aborted");
     EXPECT_EQ(log.frames.size(), 30000u / 20 + 1);
     EXPECT_EQ(log.frames.back().scene, sceneAtAbort);
     EXPECT_FALSE(dir.exists()) << "an aborted run wrote a record";
@@ -136,8 +137,8 @@ TEST_F(FrameLogTest, ASecondRunStartsItsOwnLogAfresh) {
     keyboardHandler(27, 0, 0);
     play(100, 200000);
     const ParsedLog log = readLog(path);
-    ASSERT_EQ(log.header.size(), 9u);
-    EXPECT_EQ(log.header[7], "status complete");
+    ASSERT_EQ(log.header.size(), 10u);
+    EXPECT_EQ(log.header[8], "status complete");
     EXPECT_EQ(long(log.frames.size()), scoreIn(dir.read()));
     EXPECT_EQ(log.frames.front().microseconds, 1700);
 }

@@ -132,6 +132,17 @@ TEST(RunnerOptionsParsing, AcceptsTheDocumentedForms) {
     RunnerOptions flags;
     ASSERT_TRUE(parse({"-dmhV"}, flags, error)) << error;
     EXPECT_TRUE(flags.demo && flags.menuShots && flags.help && flags.version);
+
+    RunnerOptions results;
+    ASSERT_TRUE(parse({"--warmup", "--plot", "frames.svg", "--plot-size", "640x360"}, results, error)) << error;
+    EXPECT_TRUE(results.warmup);
+    EXPECT_EQ(results.plotPath, "frames.svg");
+    EXPECT_EQ(results.plotWidth, 640);
+    EXPECT_EQ(results.plotHeight, 360);
+    RunnerOptions compare;
+    ASSERT_TRUE(parse({"--compare", "a.json", "b.json", "--force"}, compare, error)) << error;
+    EXPECT_EQ(compare.compare, (std::vector<std::string>{"a.json", "b.json"}));
+    EXPECT_TRUE(compare.force);
 }
 
 TEST(RunnerOptionsParsing, RejectsBadCommandLinesSayingWhy) {
@@ -151,6 +162,12 @@ TEST(RunnerOptionsParsing, RejectsBadCommandLinesSayingWhy) {
         {{"--screenshot-at=100,,200"}, "--screenshot-at 100,,200"},
         {{"--timeout", "0"}, "--timeout 0"},
         {{"--demo", "--csv", "out.csv"}, "a demo run has none"},
+        {{"--demo", "--plot", "out.png"}, "a demo run has none"},
+        {{"--plot", "out.jpg"}, "--plot out.jpg: name a .png or .svg file"},
+        {{"--plot"}, "--plot needs a value"},
+        {{"--plot-size", "100x100"}, "--plot-size 100x100"},
+        {{"--plot-size", "800"}, "--plot-size 800"},
+        {{"--compare", "a.json"}, "--compare needs two result files"},
         {{"--fast"}, "unknown option --fast"},
         {{"--fast=1"}, "unknown option --fast"},
         {{"-dx"}, "unknown option -x"},
@@ -184,13 +201,15 @@ TEST(RepeatResults, SummaryAndFilesCarryTheStatistics) {
     EXPECT_EQ(formatSummary(runs),
               "Scores: 1000 1100 900\nMean: 1000.0\nMedian: 1000.0\nRelative standard deviation: 10.00 %\n");
 
-    EXPECT_EQ(formatCsv(runs),
-              "run,date,width,height,average_fps,score,seconds\n"
-              "1,Sat Dec 05 17:30:05 2026,800,600,114.8,1000,107.50\n"
-              "2,Sat Dec 05 17:30:05 2026,800,600,114.8,1100,107.50\n"
-              "3,Sat Dec 05 17:30:05 2026,800,600,114.8,900,107.50\n");
+    ResultsContext context;
+    context.resolution = "800x600";
+    const std::string csv = formatCsv(context, runs);
+    for (const char* row : {"\n1,Sat Dec 05 17:30:05 2026,800,600,114.8,1000,107.50,", "\n2,Sat Dec 05 17:30:05 2026,800,600,114.8,1100,107.50,",
+                            "\n3,Sat Dec 05 17:30:05 2026,800,600,114.8,900,107.50,"})
+        EXPECT_NE(csv.find(row), std::string::npos) << row << " in\n" << csv;
+    EXPECT_EQ(csv.rfind("run,date,width,height,average_fps,score,seconds,", 0), 0u) << csv;
 
-    const std::string json = formatJson("800x600", runs);
+    const std::string json = formatJson(context, runs);
     for (const char* part : {"\"resolution\": \"800x600\"", "\"score\": 1100", "\"average_fps\": 114.8",
                              "\"mean\": 1000.0", "\"median\": 1000.0", "\"relative_standard_deviation_percent\": 10.00"})
         EXPECT_NE(json.find(part), std::string::npos) << part << " in\n" << json;

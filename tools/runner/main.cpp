@@ -7,17 +7,12 @@
 #include "display.h"
 #include "failure.h"
 #include "options.h"
+#include "machine.h"
 #include "results.h"
 #include "run.h"
+#include "session.h"
 
 namespace {
-
-bool writeFile(const std::string& path, const std::string& text) {
-    std::ofstream file(path);
-    file << text;
-    file.close();
-    return bool(file);
-}
 
 std::string resolutionName(const RunnerOptions& options) {
     return options.resolutionIndex == 7 ? "fullscreen"
@@ -46,39 +41,63 @@ int main(int argc, char** argv) {
         std::fputs(versionText(), stdout);
         return 0;
     }
+    if (!options.compare.empty()) {
+        std::string out, err;
+        const int status = compareResultFiles(options, out, err);
+        std::fputs(out.c_str(), stdout);
+        if (!err.empty()) std::fprintf(stderr, "dozar-run: %s", err.c_str());
+        return status;
+    }
     installInterruptHandlers();
     // Progress goes to standard error; standard output carries the results alone.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
 
     std::vector<RunResult> runs;
+    ResultsContext context;
+    context.resolution = resolutionName(options);
+    context.machine = describeMachine();
+    std::string failure;
     try {
         const std::string program = resolveProgram(options);
         DisplayServer display;
         if (display.ownServer()) std::fprintf(stderr, "dozar-run: no DISPLAY; started Xvfb on %s\n", display.name().c_str());
-        for (int n = 1; n <= options.repeat; ++n) {
+        context.display = display.name();
+        context.ownXvfb = display.ownServer();
+        if (options.warmup) {
+            std::fprintf(stderr, "dozar-run: warm-up: one %s run, not measured\n", options.demo ? "demo" : "benchmark");
+            runOnce(options, program, 0);
+        }
+        failure = collectRuns(options.repeat, [&](int n) {
             std::fprintf(stderr, "dozar-run: run %d of %d: %s %s run of %s\n", n, options.repeat,
-                         resolutionName(options).c_str(), options.demo ? "demo" : "benchmark", program.c_str());
-            const RunResult result = runOnce(options, program, n);
+                         context.resolution.c_str(), options.demo ? "demo" : "benchmark", program.c_str());
+            RunResult result = runOnce(options, program, n);
             if (options.demo) {
-                std::printf("Demo run of %s ended as asked; no record written\n", resolutionName(options).c_str());
-                continue;
+                std::printf("Demo run of %s ended as asked; no record written\n", context.resolution.c_str());
+                return result;
             }
             if (options.repeat > 1) std::printf("Run %d of %d\n", n, options.repeat);
             std::fputs(result.record.text.c_str(), stdout);
             std::printf("Click to record: %.2f s\n", result.seconds);
             std::printf("Score: %ld\n", result.record.score);
-            runs.push_back(result);
-        }
-    } catch (const RunFailure& failure) {
-        return fail(failure.what());
-    } catch (const std::exception& failure) {
-        return fail(std::string("unexpected failure: ") + failure.what());
+            std::fputs(formatRunReport(result).c_str(), stdout);
+            return result;
+        }, runs);
+    } catch (const RunFailure& caught) {
+        failure = caught.what();
+    } catch (const std::exception& caught) {
+        failure = std::string("unexpected failure: ") + caught.what();
     }
+    if (options.demo) return failure.empty() ? 0 : fail(failure);
 
-    if (options.repeat > 1 && !options.demo) std::fputs(formatSummary(runs).c_str(), stdout);
-    if (!options.csvPath.empty() && !writeFile(options.csvPath, formatCsv(runs)))
-        return fail("cannot write " + options.csvPath);
-    if (!options.jsonPath.empty() && !writeFile(options.jsonPath, formatJson(resolutionName(options), runs)))
-        return fail("cannot write " + options.jsonPath);
+    if (options.repeat > 1 && !runs.empty()) std::fputs(formatSummary(runs).c_str(), stdout);
+    // The finished runs are kept even when a later one failed.
+    const std::string notWritten = writeResultFiles(options, context, runs);
+    if (!failure.empty()) {
+        if (!runs.empty())
+            std::fprintf(stderr, "dozar-run: the %zu finished run(s) before the failure are in the files asked for\n",
+                         runs.size());
+        return fail(failure + (notWritten.empty() ? "" : "\n" + notWritten));
+    }
+    if (!notWritten.empty()) return fail(notWritten.substr(0, notWritten.size() - 1));
     return 0;
 }

@@ -82,7 +82,41 @@ bool addScreenshotTimes(const std::string& text, RunnerOptions& o, std::string& 
     }
 }
 
+bool endsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+bool setPlot(const std::string& text, RunnerOptions& o, std::string& error) {
+    if (!hasPlotExtension(text)) {
+        error = "--plot " + text + ": name a .png or .svg file";
+        return false;
+    }
+    o.plotPath = text;
+    return true;
+}
+
+bool setPlotSize(const std::string& text, RunnerOptions& o, std::string& error) {
+    long w = 0, h = 0;
+    const size_t cross = text.find('x');
+    if (cross == std::string::npos || !parseLong(text.substr(0, cross), w) || !parseLong(text.substr(cross + 1), h) ||
+        w < 200 || h < 150 || w > 10000 || h > 10000) {
+        error = "--plot-size " + text + ": give WxH, from 200x150 to 10000x10000";
+        return false;
+    }
+    o.plotWidth = int(w);
+    o.plotHeight = int(h);
+    return true;
+}
+
+// The first file; the second follows as a plain word.
+bool addCompareFile(const std::string& text, RunnerOptions& o, std::string&) {
+    o.compare.push_back(text);
+    return true;
+}
+
 bool setDemo(const std::string&, RunnerOptions& o, std::string&) { return o.demo = true; }
+bool setWarmup(const std::string&, RunnerOptions& o, std::string&) { return o.warmup = true; }
+bool setForce(const std::string&, RunnerOptions& o, std::string&) { return o.force = true; }
 bool setMenuShots(const std::string&, RunnerOptions& o, std::string&) { return o.menuShots = true; }
 bool setHelp(const std::string&, RunnerOptions& o, std::string&) { return o.help = true; }
 bool setVersion(const std::string&, RunnerOptions& o, std::string&) { return o.version = true; }
@@ -124,6 +158,13 @@ const OptionSpec kOptions[] = {
      "run in DIR and keep it (default: a temporary directory)"},
     {"timeout", 't', "S", setTimeout,
      "seconds one run may take from launch (default: 167.5, or\nthe last screenshot time plus 60)"},
+    {"warmup", 0, nullptr, setWarmup, "play the film once, unmeasured, before the first run"},
+    {"plot", 0, "FILE", setPlot, "draw the frame rate over the film, one line per run\n(.png or .svg by the name)"},
+    {"plot-size", 0, "WxH", setPlotSize, "the plot's size in pixels (default 1200x600)"},
+    {"compare", 0, "A.json B.json", addCompareFile,
+     "compare two --json files (before, after): per scene and\noverall medians, the difference and whether it is "
+     "real;\nruns nothing"},
+    {"force", 0, nullptr, setForce, "compare even results taken at different resolutions"},
     {"help", 'h', nullptr, setHelp, "print this text and exit"},
     {"version", 'V', nullptr, setVersion, "print the version and exit"},
 };
@@ -173,6 +214,7 @@ bool parseOptions(int argc, const char* const* argv, RunnerOptions& options, std
     optind = 0;  // a fresh scan: glibc forgets earlier calls
     opterr = 0;
     bool afterScreenshotTimes = false;
+    bool afterCompare = false;
     int code;
     while ((code = getopt_long(argc, args.data(), shortOptions.c_str(), longOptions.data(), nullptr)) != -1) {
         if (code == '?' && optopt >= 256) {
@@ -187,6 +229,10 @@ bool parseOptions(int argc, const char* const* argv, RunnerOptions& options, std
             const OptionSpec* spec = optopt >= 256 ? &kOptions[optopt - 256] : findShort(optopt);
             error = spec ? missingValue(*spec, optopt >= 256) : "unknown option " + unknownOptionName(nullptr, optopt);
             return false;
+        }
+        if (code == 1 && afterCompare && options.compare.size() < 2) {
+            options.compare.push_back(optarg);
+            continue;
         }
         if (code == 1) {
             if (!afterScreenshotTimes) {
@@ -205,13 +251,18 @@ bool parseOptions(int argc, const char* const* argv, RunnerOptions& options, std
         }
         if (!spec->apply(value, options, error)) return false;
         afterScreenshotTimes = spec->apply == addScreenshotTimes;
+        afterCompare = spec->apply == addCompareFile;
     }
 
     std::sort(options.screenshotTimes.begin(), options.screenshotTimes.end());
     options.screenshotTimes.erase(std::unique(options.screenshotTimes.begin(), options.screenshotTimes.end()),
                                   options.screenshotTimes.end());
-    if (options.demo && (!options.csvPath.empty() || !options.jsonPath.empty())) {
-        error = "--csv and --json record scores, and a demo run has none: leave out --demo";
+    if (options.demo && (!options.csvPath.empty() || !options.jsonPath.empty() || !options.plotPath.empty())) {
+        error = "--csv, --json and --plot record a benchmark run, and a demo run has none: leave out --demo";
+        return false;
+    }
+    if (!options.compare.empty() && options.compare.size() != 2) {
+        error = "--compare needs two result files written by --json";
         return false;
     }
     return true;
@@ -230,8 +281,9 @@ const char* usageText() {
             "\n"
             "Runs the benchmark as a person would: starts the program, chooses the resolution on the\n"
             "settings screen, clicks the benchmark (or demo) button and waits for the record in\n"
-            "score.txt. Prints the record and a line 'Score: N'. Uses $DISPLAY, or its own Xvfb when\n"
-            "there is none; on a desktop it moves the real pointer while it clicks.\n"
+            "score.txt. Prints the record, a line 'Score: N', the frame-time figures per scene and for\n"
+            "the run, and the renderer. Uses $DISPLAY, or its own Xvfb when there is none; on a\n"
+            "desktop it moves the real pointer while it clicks.\n"
             "Values go as --option=VALUE or --option VALUE.\n"
             "\n";
         constexpr size_t kHelpColumn = 30;
@@ -249,6 +301,8 @@ const char* usageText() {
     }();
     return text.c_str();
 }
+
+bool hasPlotExtension(const std::string& path) { return endsWith(path, ".png") || endsWith(path, ".svg"); }
 
 const char* versionText() {
     static const std::string text = std::string(kRunnerName) + " " + kVersion + "\n";

@@ -19,6 +19,11 @@ struct RunnerOptions {
     double timeoutSeconds = 0.0;  // 0: derived from the film's length and the screenshots
     bool help = false;
     bool version = false;
+    bool warmup = false;           // play the film once, unmeasured, before the first run
+    std::string plotPath;          // .png or .svg: frame rate over the film, one line per run
+    int plotWidth = 1200, plotHeight = 600;
+    std::vector<std::string> compare;  // two result files to compare instead of running
+    bool force = false;            // compare results taken at different resolutions
 };
 
 // Fills options from argv (getopt_long: --name=value, --name value, short forms); on a bad
@@ -30,3 +35,6 @@ double effectiveTimeout(const RunnerOptions& options);
 
 const char* usageText();
 const char* versionText();
+
+// True for a name ending in .png or .svg.
+bool hasPlotExtension(const std::string& path);

@@ -1,18 +1,47 @@
 #pragma once
-// The results of the runs as CSV and JSON text.
+// The results of the runs: the table after each run, and the CSV and JSON files.
 #include <string>
 #include <vector>
 
+#include "frame_log_file.h"
+#include "frame_stats.h"
+#include "machine.h"
 #include "record.h"
+
+// Raised whenever a field of the result files changes meaning or goes away.
+constexpr int kResultsSchemaVersion = 2;
 
 struct RunResult {
     ScoreRecord record;
-    double seconds = 0.0;  // from the click to the record in score.txt
+    double seconds = 0.0;   // from the click to the record in score.txt
+    std::string startedAt;  // ISO 8601 with the UTC offset, at the click
+    bool hasFrameLog = false;
+    FrameLogFile frameLog;  // when hasFrameLog
+    RunFigures figures;     // from the frame log
 };
 
+// What all runs of one invocation share.
+struct ResultsContext {
+    std::string resolution;  // "800x600" or "fullscreen"
+    std::string display;     // the X display used
+    bool ownXvfb = false;    // started by the runner rather than $DISPLAY
+    MachineInfo machine;
+};
+
+// The run's length as measured by the program, and the frame rate over it: the record
+// divides by the film's nominal 107.5 s though the run ends at the first tick after it.
+double measuredSeconds(const RunResult& run);
+double measuredFps(const RunResult& run);
+
+// Plain warnings about what a run measured: a software rasterizer, vsync left on.
+std::vector<std::string> runWarnings(const RunResult& run);
+
+// The per-scene table, whole-run figures, renderer line and warnings printed after a run.
+std::string formatRunReport(const RunResult& run);
+
 // One header line, then one line per run.
-std::string formatCsv(const std::vector<RunResult>& runs);
-// The runs and, over their scores, the mean, median and relative standard deviation.
-std::string formatJson(const std::string& resolution, const std::vector<RunResult>& runs);
+std::string formatCsv(const ResultsContext& context, const std::vector<RunResult>& runs);
+// The machine, the runs and, over their scores, the mean, median and relative standard deviation.
+std::string formatJson(const ResultsContext& context, const std::vector<RunResult>& runs);
 // What --repeat prints after the runs.
 std::string formatSummary(const std::vector<RunResult>& runs);

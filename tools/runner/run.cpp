@@ -11,6 +11,9 @@
 #include <sstream>
 
 #include "failure.h"
+#include "frame_log_file.h"
+#include "frame_stats.h"
+#include "machine.h"
 #include "program.h"
 #include "record.h"
 #include "timeline/film_length.h"
@@ -94,6 +97,8 @@ private:
     void save(const Picture& picture, const std::string& name);
     void shoot(const std::string& name);
     void quitProgram();
+    void readFrameLog(RunResult& result);
+    void showProgress(long now);
     void checkAlive(const std::string& during);
     void checkDeadline(const std::string& waitingFor);
     std::string pictureName(const std::string& base) const {
@@ -113,6 +118,9 @@ private:
     long clickTime_ = 0;
     size_t nextShot_ = 0;
     int wantWidth_ = 0, wantHeight_ = 0;
+    std::string frameLogPath_;
+    bool progressShown_ = false;
+    long lastProgress_ = 0;
 };
 
 void Run::prepareWorkDir() {
@@ -150,6 +158,9 @@ void Run::checkDeadline(const std::string& waitingFor) {
 
 void Run::launch() {
     deadline_ = monotonicMs() + long(effectiveTimeout(options_) * 1000.0);
+    // Every run the runner starts keeps its frame log, outside the working directory.
+    frameLogPath_ = temp_.path() + "/frames.log";
+    setenv("DOZAR_FRAME_LOG", frameLogPath_.c_str(), 1);
     program_ = std::make_unique<ProgramProcess>(programPath_, workDir_, temp_.path() + "/stderr.txt");
     window_ = std::make_unique<ProgramWindow>();
     const long windowDeadline = monotonicMs() + kWindowTimeoutMs;
@@ -230,11 +241,22 @@ void Run::takeDueScreenshots(long now) {
     }
 }
 
+// One line on a terminal, rewritten in place; nothing when standard error is not one.
+void Run::showProgress(long now) {
+    if (!isatty(STDERR_FILENO) || now - lastProgress_ < 200) return;
+    lastProgress_ = now;
+    const long runMs = std::max(0L, now - clickTime_);
+    std::fprintf(stderr, "\r  %5.1f s of 107.5 s, scene %d ", double(std::min(runMs, kFilmMs)) / 1000.0,
+                 sceneAt(runMs));
+    progressShown_ = true;
+}
+
 void Run::benchmark(RunResult& result) {
     bool recorded = false;
     while (!recorded || nextShot_ < options_.screenshotTimes.size()) {
         const long now = monotonicMs();
         takeDueScreenshots(now);
+        if (!recorded) showProgress(now);
         if (!recorded) {
             const std::string text = readFrom(scorePath_, scoreOffset_);
             const RecordState state = parseScoreRecord(text, result.record);
@@ -242,6 +264,7 @@ void Run::benchmark(RunResult& result) {
                 throw RunFailure("score.txt holds something that is not a record:\n" + text);
             if (state == RecordState::Complete) {
                 recorded = true;
+                if (progressShown_) std::fputs("\r\033[K", stderr);
                 result.seconds = double(now - clickTime_) / 1000.0;
             }
         }
@@ -292,11 +315,28 @@ void Run::quitProgram() {
     }
 }
 
+void Run::readFrameLog(RunResult& result) {
+    const std::string text = readFrom(frameLogPath_, 0);
+    if (text.empty()) {
+        std::fprintf(stderr, "dozar-run: warning: the program wrote no frame log\n");
+        return;
+    }
+    std::string error;
+    if (!parseFrameLog(text, result.frameLog, error)) {
+        std::fprintf(stderr, "dozar-run: warning: %s\n", error.c_str());
+        result.frameLog = FrameLogFile();
+        return;
+    }
+    result.hasFrameLog = true;
+    result.figures = summarizeFrames(result.frameLog.frames);
+}
+
 RunResult Run::execute() {
     RunResult result;
     prepareWorkDir();
     launch();
     chooseResolutionAndStart();
+    result.startedAt = isoDateNow();
     waitForStart();
     if (options_.demo)
         demo();
@@ -304,6 +344,7 @@ RunResult Run::execute() {
         benchmark(result);
     pause(kSettleMs);
     quitProgram();
+    if (!options_.demo) readFrameLog(result);
     return result;
 }
 

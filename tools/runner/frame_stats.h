@@ -1,0 +1,48 @@
+#pragma once
+// Figures of one run from its frame stamps. A frame's time is the span from the previous
+// frame's presentation (the run's start for the first) to its own; it belongs to the scene
+// of the frame that ends it.
+#include <utility>
+#include <vector>
+
+#include "frame_log_file.h"
+
+constexpr int kSceneCount = 9;
+// Run time in ms at which each scene ends, as the film plays them; the last is the run's end.
+constexpr long kSceneEndsMs[kSceneCount] = {18100, 28400, 48000, 51000, 57000, 65500, 90000, 104000, 107500};
+
+// The scene playing at this run time (1..9; 9 past the end).
+int sceneAt(long runMs);
+
+struct SceneFigures {
+    long frames = 0;
+    double seconds = 0.0;         // sum of the scene's frame times
+    double averageFps = 0.0;      // frames / seconds
+    double slowestFrameMs = 0.0;
+};
+
+struct RunFigures {
+    long frames = 0;
+    double seconds = 0.0;               // start to the last frame
+    double averageFps = 0.0;            // frames / seconds
+    double medianFrameMs = 0.0;
+    double onePercentLowFps = 0.0;      // 1000 / 99th percentile frame time
+    double pointOnePercentLowFps = 0.0; // 1000 / 99.9th percentile frame time
+    double longestFrameMs = 0.0;
+    long framesOverTwiceMedian = 0;     // frame time > 2 x the median
+    SceneFigures scenes[kSceneCount];   // scene 1 at index 0
+};
+
+// Frame times in ms, one per stamp.
+std::vector<double> frameTimesMs(const std::vector<FrameStamp>& frames);
+
+// Nearest-rank percentile (0 < p <= 100) of values sorted ascending: the smallest value
+// with at least p % of the values at or below it. 0 for no values.
+double percentileOfSorted(const std::vector<double>& sorted, double p);
+
+RunFigures summarizeFrames(const std::vector<FrameStamp>& frames);
+
+// Frame rate over the run in windows of windowSeconds: (middle of the window in s, frames
+// presented in it / its length); the last window ends at the last frame, and one shorter
+// than half a window is merged into the one before.
+std::vector<std::pair<double, double>> frameRateSeries(const std::vector<FrameStamp>& frames, double windowSeconds);

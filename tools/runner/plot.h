@@ -1,0 +1,23 @@
+#pragma once
+// The frame rate over the film as a picture: one line per run, the nine scenes as labelled
+// bands, the median and 1 % low frame rates marked.
+#include <string>
+#include <vector>
+
+#include "frame_log_file.h"
+
+struct PlotRun {
+    std::string label;
+    std::vector<FrameStamp> frames;
+};
+
+struct PlotSize {
+    int width = 1200, height = 600;  // px (PNG) or pt (SVG)
+};
+
+// Width of the windows the frame rate is averaged over, s.
+constexpr double kPlotWindowSeconds = 0.5;
+
+// PNG or SVG by the name's extension. On failure returns false with the reason in error.
+bool writeFramePlot(const std::string& path, const std::string& title, const std::vector<PlotRun>& runs,
+                    PlotSize size, std::string& error);
