@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr double kFilmSeconds = 107.5;
+constexpr double kFilmSeconds = kFilmLengthMs / 1000.0;
 constexpr double kLeft = 72, kRight = 24, kTop = 44, kBottom = 58;  // margins
 
 struct Colour {

@@ -107,8 +107,8 @@ std::string formatRunReport(const RunResult& run) {
                       f.longestFrameMs, f.framesOverTwiceMedian, f.medianFrameMs);
         out += line;
         std::snprintf(line, sizeof line,
-                      "Measured run length %.3f s: %.1f FPS over it (the record divides by 107.5 s: %s FPS)\n",
-                      measuredSeconds(run), measuredFps(run), run.record.averageFps.c_str());
+                      "Measured run length %.3f s: %.1f FPS over it (the record divides by %.1f s: %s FPS)\n",
+                      measuredSeconds(run), measuredFps(run), kFilmLengthMs / 1000.0, run.record.averageFps.c_str());
         out += line;
         out += "Renderer: " + run.frameLog.renderer + ", OpenGL " + run.frameLog.glVersion + ", " +
                run.frameLog.vendor + "\n";

@@ -246,8 +246,8 @@ void Run::showProgress(long now) {
     if (!isatty(STDERR_FILENO) || now - lastProgress_ < 200) return;
     lastProgress_ = now;
     const long runMs = std::max(0L, now - clickTime_);
-    std::fprintf(stderr, "\r  %5.1f s of 107.5 s, scene %d ", double(std::min(runMs, kFilmMs)) / 1000.0,
-                 sceneAt(runMs));
+    std::fprintf(stderr, "\r  %5.1f s of %.1f s, scene %d ", double(std::min(runMs, long(kFilmLengthMs))) / 1000.0,
+                 kFilmLengthMs / 1000.0, sceneAt(runMs));
     progressShown_ = true;
 }
 
