@@ -5,7 +5,7 @@
 #include "aircraft/meshes/meshes.h"
 #include "app/state.h"
 #include "app/toolkit.h"
-#include "scenery/texture.h"
+#include "scenery/pictures.h"
 
 unsigned int drakenBodyTexture = 0;
 unsigned int drakenGearTexture = 0;
@@ -54,10 +54,10 @@ void drawContrail() {
 }  // namespace
 
 void loadDrakenTextures() {
-    drakenBodyTexture = loadTexture("textures/draken/J35_draken.bmp", 256, 256);
-    drakenGearTexture = loadTexture("textures/draken/J35_draken_w.bmp", 256, 256);
-    drakenStoresTexture = loadTexture("textures/draken/J35_draken_sw.bmp", 128, 128);
-    drakenContrailTexture = loadTexture("textures/draken/contrail2.bmp", 128, 128);
+    drakenBodyTexture = loadPicture(PictureId::DrakenBody);
+    drakenGearTexture = loadPicture(PictureId::DrakenGear);
+    drakenStoresTexture = loadPicture(PictureId::DrakenStores);
+    drakenContrailTexture = loadPicture(PictureId::DrakenContrail);
 }
 
 void drawDraken() {

@@ -7,7 +7,7 @@
 #include "aircraft/meshes/meshes.h"
 #include "app/state.h"
 #include "app/toolkit.h"
-#include "scenery/texture.h"
+#include "scenery/pictures.h"
 
 unsigned int tu95FuselageTexture = 0;
 unsigned int tu95WingsTexture = 0;
@@ -117,10 +117,10 @@ void drawContrails() {
 }  // namespace
 
 void loadTu95Textures() {
-    tu95FuselageTexture = loadTexture("textures/tu_95/tu_95_fuselage.bmp", 256, 256);
-    tu95WingsTexture = loadTexture("textures/tu_95/tu_95_wings.bmp", 256, 256);
-    tu95PropellerTexture = loadTexture("textures/tu_95/tu_95_f_prop.bmp", 256, 256);
-    tu95ContrailTexture = loadTexture("textures/tu_95/contrail.bmp", 128, 128);
+    tu95FuselageTexture = loadPicture(PictureId::Tu95Fuselage);
+    tu95WingsTexture = loadPicture(PictureId::Tu95Wings);
+    tu95PropellerTexture = loadPicture(PictureId::Tu95Propeller);
+    tu95ContrailTexture = loadPicture(PictureId::Tu95Contrail);
 }
 
 void drawTu95() {

@@ -1,7 +1,14 @@
 #include "app/startup.h"
 
+#include <GL/glx.h>
+#include <X11/Xutil.h>
+
+#include <cstdio>
+#include <string>
+
 #include "aircraft/draken.h"
 #include "aircraft/tu95.h"
+#include "app/command_line.h"
 #include "app/frame.h"
 #include "app/frame_log.h"
 #include "app/input.h"
@@ -9,6 +16,7 @@
 #include "app/state.h"
 #include "app/toolkit.h"
 #include "app/vsync.h"
+#include "scenery/pictures.h"
 #include "scenery/runway.h"
 #include "scenery/sky.h"
 #include "scenery/terrain.h"
@@ -19,6 +27,20 @@
 namespace {
 
 const GLfloat lightAmbient[4] = {0.1f, 0.1f, 0.1f, 0.1f};
+
+// The toolkit names the window's class after itself; desktops match the window to its
+// entry by this class. Without a GLX window (tests) there is nothing to name.
+void setWindowClass() {
+    Display* display = glXGetCurrentDisplay();
+    const GLXDrawable window = glXGetCurrentDrawable();
+    if (display == nullptr || window == 0) return;
+    char instance[sizeof kWindowInstanceName];
+    char windowClass[sizeof kWindowClassName];
+    std::snprintf(instance, sizeof instance, "%s", kWindowInstanceName);
+    std::snprintf(windowClass, sizeof windowClass, "%s", kWindowClassName);
+    XClassHint hint{instance, windowClass};
+    XSetClassHint(display, window, &hint);
+}
 
 }  // namespace
 
@@ -43,13 +65,29 @@ void loadAllTextures() {
     loadTu95Textures();
 }
 
+void findPictureRoot() {
+    const std::vector<std::string> candidates = pictureRootCandidates();
+    const PictureSearch search = findPictures(candidates);
+    setPictureRoot(search.root);
+    if (!search.missing.empty()) std::fputs(missingPicturesMessage(search, candidates).c_str(), stderr);
+}
+
 int runDozar(int argc, char** argv) {
     openFrameLogFromEnvironment();
     glutInit(&argc, argv);
+    // What the toolkit left must be ours.
+    CommandLine options;
+    std::string error;
+    if (!parseCommandLine(argc, argv, true, options, error)) {
+        std::fprintf(stderr, "%s: %s; see %s --help\n", kProgramName, error.c_str(), kProgramName);
+        return 2;
+    }
+    findPictureRoot();
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
     glutInitWindowPosition(kWindowStartX, kWindowStartY);
     glutInitWindowSize(windowWidth, windowHeight);
     glutCreateWindow(kWindowTitle);
+    setWindowClass();
     glutDisplayFunc(displayFrame);
 
     setUpGlState();

@@ -10,7 +10,13 @@ constexpr int kWindowStartY = 50;  // px from the screen's top edge
 // the ambient colour and the clear colour.
 void setUpGlState();
 
-// Every picture of the program, from textures/ under the working directory.
+// Every picture of the program, from textures/ under the picture root.
 void loadAllTextures();
 
+// Chooses the picture root (the working directory, beside the executable, the installed data);
+// when none holds every picture, says once on standard error which are missing and where it looked.
+void findPictureRoot();
+
+// The toolkit takes its own options first; any other unknown argument ends the program
+// with status 2 before a window opens.
 int runDozar(int argc, char** argv);

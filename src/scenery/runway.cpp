@@ -1,7 +1,7 @@
 #include "scenery/runway.h"
 
 #include "app/toolkit.h"
-#include "scenery/texture.h"
+#include "scenery/pictures.h"
 
 unsigned int runwayTexture = 0;
 unsigned int runwayGrassTexture = 0;
@@ -50,9 +50,9 @@ const FlatQuad airfield[3] = {
 }  // namespace
 
 void loadRunwayTextures() {
-    runwayTexture = loadTexture("textures/runway/runway.bmp", 256, 256);
-    runwayGrassTexture = loadTexture("textures/runway/grass_runway.bmp", 256, 256);
-    runwayGroundTexture = loadTexture("textures/runway/ground.bmp", 256, 256);
+    runwayTexture = loadPicture(PictureId::Runway);
+    runwayGrassTexture = loadPicture(PictureId::RunwayGrass);
+    runwayGroundTexture = loadPicture(PictureId::RunwayGround);
 }
 
 void drawRunway() {

@@ -3,7 +3,7 @@
 #include "app/state.h"
 #include "app/toolkit.h"
 #include "scenery/billboard.h"
-#include "scenery/texture.h"
+#include "scenery/pictures.h"
 
 unsigned int sky1Texture = 0;
 unsigned int sky2WallTexture = 0;
@@ -180,17 +180,17 @@ void faceCamera() {
 
 }  // namespace
 
-void loadSky1Texture() { sky1Texture = loadTexture("textures/runway/sky1.bmp", 256, 256); }
+void loadSky1Texture() { sky1Texture = loadPicture(PictureId::Sky1); }
 
 void loadSky2Textures() {
-    sky2WallTexture = loadTexture("textures/sky2/sky2.bmp", 256, 256);
-    sky2GroundTexture = loadTexture("textures/sky2/sky2_ground.bmp", 256, 256);
-    sky2TopTexture = loadTexture("textures/sky2/sky2_top.bmp", 256, 256);
-    cloudBorderTexture = loadTexture("textures/sky2/sky2_cloud_border.bmp", 256, 256);
-    cloudLayer1Texture = loadTexture("textures/sky2/sky2_cloudl1.bmp", 256, 256);
-    cloudLayer2Texture = loadTexture("textures/sky2/sky2_cloudl2.bmp", 256, 256);
-    cloudLayer3Texture = loadTexture("textures/sky2/sky2_cloudl3.bmp", 256, 256);
-    sunTexture = loadTexture("textures/sky2/sun.bmp", 128, 128);
+    sky2WallTexture = loadPicture(PictureId::Sky2Wall);
+    sky2GroundTexture = loadPicture(PictureId::Sky2Ground);
+    sky2TopTexture = loadPicture(PictureId::Sky2Top);
+    cloudBorderTexture = loadPicture(PictureId::CloudBorder);
+    cloudLayer1Texture = loadPicture(PictureId::CloudLayer1);
+    cloudLayer2Texture = loadPicture(PictureId::CloudLayer2);
+    cloudLayer3Texture = loadPicture(PictureId::CloudLayer3);
+    sunTexture = loadPicture(PictureId::Sun);
 }
 
 void drawSky1() {

@@ -2,7 +2,7 @@
 
 #include "app/state.h"
 #include "app/toolkit.h"
-#include "scenery/texture.h"
+#include "scenery/pictures.h"
 
 unsigned int ground2Textures[4] = {0, 0, 0, 0};
 unsigned int ground3Textures[4] = {0, 0, 0, 0};
@@ -28,24 +28,11 @@ const TileCorner tiles[4][4] = {
     {{0.002f, 0.0f, 1, 0}, {0.998f, 0.0f, 1, -1}, {0.998f, 1.0f, 0, -1}, {0.002f, 1.0f, 0, 0}},
 };
 
-const char* const ground2Paths[4] = {
-    "textures/ground2/ground2_1.bmp",
-    "textures/ground2/ground2_2.bmp",
-    "textures/ground2/ground2_3.bmp",
-    "textures/ground2/ground2_4.bmp",
-};
-const char* const ground3Paths[4] = {
-    "textures/ground3/ground3_1.bmp",
-    "textures/ground3/ground3_2.bmp",
-    "textures/ground3/ground3_3.bmp",
-    "textures/ground3/ground3_4.bmp",
-};
-
 }  // namespace
 
 void loadTerrainTextures() {
-    for (int i = 0; i < 4; ++i) ground2Textures[i] = loadTexture(ground2Paths[i], 256, 256);
-    for (int i = 0; i < 4; ++i) ground3Textures[i] = loadTexture(ground3Paths[i], 256, 256);
+    for (int i = 0; i < 4; ++i) ground2Textures[i] = loadPicture(pictureAfter(PictureId::NearGround1, i));
+    for (int i = 0; i < 4; ++i) ground3Textures[i] = loadPicture(pictureAfter(PictureId::FarGround1, i));
 }
 
 void drawTerrain() {

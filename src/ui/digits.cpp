@@ -2,7 +2,7 @@
 
 #include "app/state.h"
 #include "app/toolkit.h"
-#include "scenery/texture.h"
+#include "scenery/pictures.h"
 
 unsigned int digitsTexture = 0;
 
@@ -67,7 +67,7 @@ void drawFpsLabel() {
 
 }  // namespace
 
-void loadDigitsTexture() { digitsTexture = loadTexture("textures/menu/digits.bmp", 64, 64); }
+void loadDigitsTexture() { digitsTexture = loadPicture(PictureId::Digits); }
 
 void drawFpsOverlay() {
     for (int slot = 0; slot < kFpsDigitSlots; ++slot) drawSlot(fpsRow, slot, fpsDigits[slot]);

@@ -7,7 +7,7 @@
 #include "app/process.h"
 #include "app/state.h"
 #include "app/toolkit.h"
-#include "scenery/texture.h"
+#include "scenery/pictures.h"
 #include "ui/menu_layout.h"
 
 unsigned int mainMenuTexture = 0;
@@ -170,9 +170,9 @@ void drawCheckMark() {
 }  // namespace
 
 void loadMenuTextures() {
-    mainMenuTexture = loadTexture("textures/menu/main.bmp", 256, 256);
-    settingsTexture = loadTexture("textures/menu/settings.bmp", 256, 256);
-    checkTexture = loadTexture("textures/menu/check.bmp", 16, 16);
+    mainMenuTexture = loadPicture(PictureId::MainMenu);
+    settingsTexture = loadPicture(PictureId::Settings);
+    checkTexture = loadPicture(PictureId::Check);
 }
 
 void drawMenu() {

@@ -14,6 +14,8 @@ using ShellEndToEnd = ProgramTest;
 
 TEST_F(ShellEndToEnd, WindowOpensWithTitlePositionAndMenuSize) {
     EXPECT_EQ(program->title(), "QOR DOZAR v1.3 by Ostrel.K");
+    // Desktops match the window to its entry by the class.
+    EXPECT_EQ(program->windowClass(), "dozar.QorDozar");
     ASSERT_TRUE(program->waitForSize(512, 384, 2000));
     const WindowGeometry g = program->geometry();
     EXPECT_EQ(g.x, 80);

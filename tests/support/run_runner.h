@@ -13,5 +13,9 @@ struct RunnerOutcome {
 RunnerOutcome runRunner(const std::string& buildDir, const std::string& dir, std::vector<std::string> args,
                         bool withoutDisplay = false);
 
+// Runs exe with args in workDir ("" : the current directory), as runRunner does.
+RunnerOutcome runCommand(const std::string& exe, const std::string& dir, std::vector<std::string> args,
+                         bool withoutDisplay = false, const std::string& workDir = "");
+
 // The whole of a file, "" when it cannot be read.
 std::string readWholeFile(const std::string& path);

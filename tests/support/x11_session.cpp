@@ -92,6 +92,7 @@ bool DozarProcess::waitForSize(int width, int height, int timeoutMs) {
 void DozarProcess::screenSize(int& width, int& height) const { window_->screenSize(width, height); }
 
 std::string DozarProcess::title() const { return window_->title(); }
+std::string DozarProcess::windowClass() const { return window_->windowClass(); }
 
 void DozarProcess::click(int x, int y, int holdMs) { window_->click(x, y, holdMs); }
 

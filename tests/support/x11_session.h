@@ -43,6 +43,7 @@ public:
     WindowGeometry geometry() const;
     void screenSize(int& width, int& height) const;
     std::string title() const;
+    std::string windowClass() const;  // "instance.class"
 
     // A left click at window pixel (x, y), held long enough for a 5 ms tick to see it.
     void click(int x, int y, int holdMs = 60);

@@ -17,8 +17,7 @@ int main(int argc, char** argv) {
     const std::string dir = argv[2];
     try {
         if (std::strcmp(argv[1], "textures") == 0) {
-            writeScenePictures(dir);
-            writeAircraftPictures(dir);
+            writeAllPictures(dir);
         } else {
             writeMeshSources(dir);
         }

@@ -118,6 +118,7 @@ bool setDemo(const std::string&, RunnerOptions& o, std::string&) { return o.demo
 bool setWarmup(const std::string&, RunnerOptions& o, std::string&) { return o.warmup = true; }
 bool setForce(const std::string&, RunnerOptions& o, std::string&) { return o.force = true; }
 bool setMenuShots(const std::string&, RunnerOptions& o, std::string&) { return o.menuShots = true; }
+bool setAllowMissing(const std::string&, RunnerOptions& o, std::string&) { return o.allowMissingPictures = true; }
 bool setHelp(const std::string&, RunnerOptions& o, std::string&) { return o.help = true; }
 bool setVersion(const std::string&, RunnerOptions& o, std::string&) { return o.version = true; }
 
@@ -165,6 +166,8 @@ const OptionSpec kOptions[] = {
      "compare two --json files (before, after): per scene and\noverall medians, the difference and whether it is "
      "real;\nruns nothing"},
     {"force", 0, nullptr, setForce, "compare even results taken at different resolutions"},
+    {"allow-missing-pictures", 0, nullptr, setAllowMissing,
+     "score a run even when the program says pictures are missing\n(it draws those surfaces white)"},
     {"help", 'h', nullptr, setHelp, "print this text and exit"},
     {"version", 'V', nullptr, setVersion, "print the version and exit"},
 };

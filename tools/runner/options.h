@@ -17,6 +17,7 @@ struct RunnerOptions {
     std::string programPath;  // empty: dozar next to the runner
     std::string workDir;      // empty: a fresh temporary directory per run
     double timeoutSeconds = 0.0;  // 0: derived from the film's length and the screenshots
+    bool allowMissingPictures = false;  // score a run whose program says pictures are missing
     bool help = false;
     bool version = false;
     bool warmup = false;           // play the film once, unmeasured, before the first run

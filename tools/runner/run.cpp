@@ -17,6 +17,7 @@
 #include "program.h"
 #include "record.h"
 #include "timeline/film_length.h"
+#include "scenery/pictures.h"
 #include "window.h"
 
 namespace fs = std::filesystem;
@@ -89,6 +90,7 @@ public:
 private:
     void prepareWorkDir();
     void launch();
+    void refuseMissingPictures();
     void chooseResolutionAndStart();
     void waitForStart();
     void benchmark(RunResult& result);
@@ -131,13 +133,9 @@ void Run::prepareWorkDir() {
     // The program reads textures/ relative to its working directory.
     const fs::path textures = fs::absolute(fs::path(programPath_)).parent_path() / "textures";
     const fs::path link = fs::path(workDir_) / "textures";
-    if (!fs::exists(link)) {
-        if (fs::is_directory(textures))
-            fs::create_directory_symlink(textures, link, error);
-        else
-            std::fprintf(stderr, "dozar-run: warning: no %s; the program draws without its pictures\n",
-                         textures.c_str());
-    }
+    // Without them there, the program looks beside itself and in its installed data, and says
+    // when it finds none (see launch).
+    if (!fs::exists(link) && fs::is_directory(textures)) fs::create_directory_symlink(textures, link, error);
     scorePath_ = workDir_ + "/score.txt";
     struct stat info {};
     scoreOffset_ = stat(scorePath_.c_str(), &info) == 0 ? std::streamoff(info.st_size) : 0;
@@ -173,6 +171,7 @@ void Run::launch() {
                                         *program_));
         pause(50);
     }
+    refuseMissingPictures();
     // The menu window is held at 512 x 384 from the first tick on.
     int x = 0, y = 0, w = 0, h = 0;
     while (window_->geometry(x, y, w, h), w != kMenuWidth || h != kMenuHeight) {
@@ -181,6 +180,19 @@ void Run::launch() {
         pause(20);
     }
     pause(kSettleMs);
+}
+
+// The program reports missing pictures on standard error before it opens its window; such a
+// run draws white surfaces and its score means nothing.
+void Run::refuseMissingPictures() {
+    if (options_.allowMissingPictures) return;
+    const std::string said = program_->standardErrorTail();
+    const size_t at = said.find(kMissingPicturesPrefix);
+    if (at == std::string::npos) return;
+    const size_t end = said.find('\n', at);
+    throw RunFailure("the program is missing pictures, so its score would mean nothing (--allow-missing-pictures "
+                     "scores it anyway); it said:\n" +
+                     said.substr(at, end == std::string::npos ? std::string::npos : end - at));
 }
 
 void Run::chooseResolutionAndStart() {

@@ -167,6 +167,17 @@ std::string ProgramWindow::title() {
     return text;
 }
 
+std::string ProgramWindow::windowClass() {
+    XClassHint hint{nullptr, nullptr};
+    std::string text;
+    if (window_ != 0 && XGetClassHint(asDisplay(display_), window_, &hint)) {
+        text = std::string(hint.res_name ? hint.res_name : "") + "." + (hint.res_class ? hint.res_class : "");
+        if (hint.res_name) XFree(hint.res_name);
+        if (hint.res_class) XFree(hint.res_class);
+    }
+    return text;
+}
+
 bool ProgramWindow::capture(Picture& picture) {
     Display* d = asDisplay(display_);
     int x = 0, y = 0, w = 0, h = 0;

@@ -36,6 +36,8 @@ public:
     void closeWindow();
     // The window's title, "" when there is no window.
     std::string title();
+    // WM_CLASS as "instance.class", "" when there is none.
+    std::string windowClass();
     // False when the window's pixels cannot be read (for example partly off the screen).
     bool capture(Picture& picture);
 

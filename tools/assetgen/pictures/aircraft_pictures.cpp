@@ -439,21 +439,25 @@ void drawPropeller(Picture& p) {
     }
 }
 
-void save(const std::string& path, const std::function<void(Picture&)>& draw, int size) {
-    Picture p(size);
+Image drawn(PictureId id, void (*draw)(Picture&)) {
+    Picture p(pictureInfo(id).width);
     draw(p);
-    writeBmp(path, p.image());
+    return p.image();
 }
 
 }  // namespace
 
-void writeAircraftPictures(const std::string& dir) {
-    save(dir + "/draken/J35_draken.bmp", drawDrakenBody, 256);
-    save(dir + "/draken/J35_draken_w.bmp", drawDrakenGear, 256);
-    save(dir + "/draken/J35_draken_sw.bmp", drawDrakenStores, 128);
-    save(dir + "/draken/contrail2.bmp", [](Picture& p) { drawPuff(p, 1201); }, 128);
-    save(dir + "/tu_95/tu_95_fuselage.bmp", drawTuFuselage, 256);
-    save(dir + "/tu_95/tu_95_wings.bmp", drawTuWings, 256);
-    save(dir + "/tu_95/tu_95_f_prop.bmp", drawPropeller, 256);
-    save(dir + "/tu_95/contrail.bmp", [](Picture& p) { drawPuff(p, 2301); }, 128);
+const std::vector<PictureDrawing>& aircraftPictureDrawings() {
+    using P = PictureId;
+    static const std::vector<PictureDrawing> drawings = {
+        {P::DrakenBody, false, [] { return drawn(P::DrakenBody, drawDrakenBody); }},
+        {P::DrakenGear, true, [] { return drawn(P::DrakenGear, drawDrakenGear); }},
+        {P::DrakenStores, true, [] { return drawn(P::DrakenStores, drawDrakenStores); }},
+        {P::DrakenContrail, false, [] { return drawn(P::DrakenContrail, [](Picture& p) { drawPuff(p, 1201); }); }},
+        {P::Tu95Fuselage, true, [] { return drawn(P::Tu95Fuselage, drawTuFuselage); }},
+        {P::Tu95Wings, true, [] { return drawn(P::Tu95Wings, drawTuWings); }},
+        {P::Tu95Propeller, false, [] { return drawn(P::Tu95Propeller, drawPropeller); }},
+        {P::Tu95Contrail, false, [] { return drawn(P::Tu95Contrail, [](Picture& p) { drawPuff(p, 2301); }); }},
+    };
+    return drawings;
 }
