@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "app/toolkit.h"
@@ -17,8 +18,10 @@ struct Entry {
 };
 
 // Address space for 16 Mi frames (128 MiB): about 150 000 frames per second over the
-// film. Pages are only backed once touched, one page fault every 512 frames.
+// film. Pages are only backed once touched; the first 1 Mi entries (8 MiB, about 9 700
+// frames per second over the film) are touched at start-up so that a run does not fault.
 constexpr long kCapacity = 16L * 1024 * 1024;
+constexpr long kTouchedAtStart = 1024L * 1024;
 
 struct FrameLog {
     std::string path;
@@ -67,6 +70,7 @@ void openFrameLog(const char* path) {
         return;
     }
     frameLog.entries = static_cast<Entry*>(space);
+    std::memset(space, 0, size_t(kTouchedAtStart) * sizeof(Entry));
 }
 
 bool frameLogOn() { return !frameLog.path.empty(); }
