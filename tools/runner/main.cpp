@@ -65,7 +65,10 @@ int main(int argc, char** argv) {
         context.ownXvfb = display.ownServer();
         if (options.warmup) {
             std::fprintf(stderr, "dozar-run: warm-up: one %s run, not measured\n", options.demo ? "demo" : "benchmark");
-            runOnce(options, program, 0);
+            RunnerOptions warmup = options;  // no pictures of the unmeasured run
+            warmup.screenshotTimes.clear();
+            warmup.menuShots = false;
+            runOnce(warmup, program, 0);
         }
         failure = collectRuns(options.repeat, [&](int n) {
             std::fprintf(stderr, "dozar-run: run %d of %d: %s %s run of %s\n", n, options.repeat,
