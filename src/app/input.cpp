@@ -5,8 +5,19 @@
 #include "app/score.h"
 #include "app/state.h"
 #include "app/toolkit.h"
+#include "timeline/timeline.h"
 
 namespace {
+
+// The toolkit carries out a change of full screen over more than one turn of its loop, each
+// with a frame: the window's place is checked a little later, and again after it was moved.
+constexpr int kPlacementDelayMs = 50;
+constexpr int kPlacementChecks = 20;
+
+void schedulePlacement() {
+    windowPlacementDueAt = currentTickTime + kPlacementDelayMs;
+    windowPlacementChecksLeft = kPlacementChecks;
+}
 
 void abortRun() {
     if (demoMode == 0) frameLogRunEnded(true, windowWidth, windowHeight);
@@ -20,6 +31,7 @@ void leaveFullScreenDemo() {
     resolutionIndex = kMenuResolutionIndex;
     applyResolution();
     glutPositionWindow(savedWindowX, savedWindowY);
+    schedulePlacement();
 }
 
 void enterFullScreen() {
@@ -92,6 +104,7 @@ void applyResolution() {
         savedWindowY = glutGet(GLUT_WINDOW_Y);
         isFullScreen = 1;
         glutFullScreen();
+        schedulePlacement();
     }
 }
 
@@ -103,4 +116,20 @@ void restoreMenuWindow() {
     windowWidth = kMenuWindowWidth;
     windowHeight = kMenuWindowHeight;
     glutReshapeWindow(kMenuWindowWidth, kMenuWindowHeight);
+}
+
+void placeWindowWhenDue() {
+    if (windowPlacementDueAt < 0 || currentTickTime < windowPlacementDueAt) return;
+    windowPlacementDueAt = -1;
+    // The menus hold their own window; a run aborted meanwhile needs nothing here.
+    if (sceneNumber == 0) return;
+    bool settled = true;
+    if (isFullScreen == 1) {
+        settled = placeUnframedWindow(true, 0, 0, 0, 0);
+    } else if (resolutionIndex >= 0 && resolutionIndex < kResolutionCount) {
+        // The size the keys asked for; the frames read back whatever the toolkit made of it.
+        const Resolution& size = resolutionTable[resolutionIndex];
+        settled = placeUnframedWindow(false, savedWindowX, savedWindowY, size.width, size.height);
+    }
+    if (!settled && --windowPlacementChecksLeft > 0) windowPlacementDueAt = currentTickTime + kPlacementDelayMs;
 }

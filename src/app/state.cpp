@@ -12,6 +12,8 @@ int isFullScreen = 0;
 int savedWindowX = 0;
 int savedWindowY = 0;
 int demoMode = 0;
+int windowPlacementDueAt = -1;
+int windowPlacementChecksLeft = 0;
 
 // ---- Screens and scenes ----
 int menuScreen = 1;
@@ -73,7 +75,7 @@ FieldBytes bytesOf(T& field) {
 const FieldBytes kFields[] = {
     bytesOf(windowWidth),     bytesOf(windowHeight),          bytesOf(resolutionIndex),
     bytesOf(isFullScreen),    bytesOf(savedWindowX),          bytesOf(savedWindowY),
-    bytesOf(demoMode),        bytesOf(menuScreen),            bytesOf(sceneNumber),
+    bytesOf(demoMode),        bytesOf(windowPlacementDueAt), bytesOf(windowPlacementChecksLeft),        bytesOf(menuScreen),            bytesOf(sceneNumber),
     bytesOf(sceneReady),      bytesOf(timeStep),              bytesOf(leftButtonDown),
     bytesOf(mouseX),          bytesOf(mouseY),                bytesOf(clickHandled),
     bytesOf(pressPending),    bytesOf(pendingPressX),         bytesOf(pendingPressY),

@@ -10,6 +10,8 @@ extern int isFullScreen;     // 1 while the window is full screen
 extern int savedWindowX;     // px, window position taken before full screen
 extern int savedWindowY;     // px
 extern int demoMode;         // 0 = benchmark run, 1 = demo run
+extern int windowPlacementDueAt;  // ms of the tick clock to check the window's place, -1 = none
+extern int windowPlacementChecksLeft;  // checks before giving up on a window that moves back
 
 // ---- Screens and scenes ----
 extern int menuScreen;   // 0 = run playing, 1 = main menu, 2 = settings

@@ -110,6 +110,7 @@ void timelineTick(int) {
     currentTickTime = elapsedMilliseconds();
     timeStep = currentTickTime - previousTickTime;
     handleMenuClick();
+    placeWindowWhenDue();
     const FilmScript& script = *activeScript;
     if (sceneNumber == 0) {
         idleStep();

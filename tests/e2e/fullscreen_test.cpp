@@ -15,6 +15,7 @@ constexpr int kSettleMs = 300;
 // Centres of the menu's hit rectangles, window pixels.
 constexpr int kSettingsButton[2] = {140, 355};
 constexpr int kFullScreenBox[2] = {31, 302};
+constexpr int k640x480Box[2] = {31, 159};
 constexpr int kBackButton[2] = {258, 356};
 constexpr int kBenchmarkButton[2] = {140, 307};
 constexpr int kDemoButton[2] = {418, 308};
@@ -26,18 +27,26 @@ protected:
         waitForMenuWindow();
         home = program->geometry();
         program->screenSize(screenWidth, screenHeight);
-        // Choose full screen on the settings screen.
-        for (const auto* at : {&kSettingsButton, &kFullScreenBox, &kBackButton}) click(*at, kSettleMs);
     }
 
-    // Starts a run and waits until the drawing area takes the screen's size. (Without a
-    // window manager, freeglut leaves a full-screen window shifted by its old position, so
-    // that is not checked.)
-    void startFullScreen(const int (&button)[2]) {
-        program->click(button[0], button[1]);
+    void chooseOnTheSettingsScreen(const int (&box)[2]) {
+        for (const auto* at : {&kSettingsButton, &box, &kBackButton}) click(*at, kSettleMs);
+    }
+
+    void expectFullScreenFromTheCorner() {
         EXPECT_TRUE(program->waitForSize(screenWidth, screenHeight, kResizeTimeoutMs))
             << program->geometry().width << " x " << program->geometry().height;
         sleepMs(kSettleMs);
+        const WindowGeometry g = program->geometry();
+        EXPECT_EQ(g.x, 0);
+        EXPECT_EQ(g.y, 0);
+    }
+
+    // Starts a run and waits until the drawing area covers the screen from its corner.
+    void startFullScreen(const int (&button)[2]) {
+        chooseOnTheSettingsScreen(kFullScreenBox);
+        program->click(button[0], button[1]);
+        expectFullScreenFromTheCorner();
     }
 
     void expectMenuWindowAtHome() {
@@ -61,6 +70,22 @@ TEST_F(FullScreenEndToEnd, DemoLeavesFullScreenWithFThenEscapeAbortsToTheMenuWin
     program->pressKey(XK_Escape);
     expectMenuWindowAtHome();
     EXPECT_TRUE(program->running());
+}
+
+// Leaving full screen gives the menu's size, not the size the demo had before it.
+TEST_F(FullScreenEndToEnd, ADemoAt640x480EntersFullScreenWithFAndLeavesItAt512x384) {
+    chooseOnTheSettingsScreen(k640x480Box);
+    program->click(kDemoButton[0], kDemoButton[1]);
+    ASSERT_TRUE(program->waitForSize(640, 480, kResizeTimeoutMs));
+    sleepMs(kSettleMs);
+    for (unsigned long leaveKey : {XK_f, XK_Escape}) {
+        SCOPED_TRACE(leaveKey == XK_f ? "left with f" : "left with Escape");
+        program->pressKey(XK_f);
+        expectFullScreenFromTheCorner();
+        program->pressKey(leaveKey);
+        expectMenuWindowAtHome();
+        EXPECT_TRUE(program->running());
+    }
 }
 
 TEST_F(FullScreenEndToEnd, EscapeAbortsAFullScreenBenchmarkAndTheMenuComesBackAtItsPlace) {

@@ -17,9 +17,11 @@ TEST_F(ShellEndToEnd, WindowOpensWithTitlePositionAndMenuSize) {
     // Desktops match the window to its entry by the class.
     EXPECT_EQ(program->windowClass(), "dozar.QorDozar");
     ASSERT_TRUE(program->waitForSize(512, 384, 2000));
-    const WindowGeometry g = program->geometry();
-    EXPECT_EQ(g.x, 80);
-    EXPECT_EQ(g.y, 50);
+    // A window manager puts its frame there, with the drawing area inside it.
+    int x = 0, y = 0;
+    program->outerOrigin(x, y);
+    EXPECT_EQ(x, 80);
+    EXPECT_EQ(y, 50);
 }
 
 TEST_F(ShellEndToEnd, EscapeOnMainMenuEndsWithStatusZero) {

@@ -149,3 +149,51 @@ TEST_F(KeyboardTest, ApplyResolutionSizesTheWindowOrEntersFullScreen) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string> placements() {
+    std::vector<std::string> found;
+    for (const std::string& call : fakeGlut().calls)
+        if (call.rfind("place", 0) == 0) found.push_back(call);
+    return found;
+}
+
+TEST_F(KeyboardTest, AChangeOfFullScreenIsFollowedByAPlacementCheckUntilTheWindowStays) {
+    const struct {
+        const char* what;
+        const char* keys;
+        int movesBack;  // placements that find the window moved back again
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"entering full screen", "f", 0, {"place full screen"}},
+        {"leaving it for the saved place", "ff", 0, {"place 80 50 512 384"}},
+        {"checked again while the toolkit moves it back", "f", 3,
+         {"place full screen", "place full screen", "place full screen"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetDozarState();
+        resetFakeGlut();
+        enterScene1(1);
+        tickAt(1000);
+        for (const char* key = c.keys; *key != '\0'; ++key) keyboardHandler(static_cast<unsigned char>(*key), 0, 0);
+        fakeGlut().placementsToSettle = c.movesBack;
+        // Nothing before the toolkit has had time for the change.
+        tickAt(1020);
+        EXPECT_TRUE(placements().empty());
+        for (int ms = 1050; ms <= 1500; ms += 5) tickAt(ms);
+        EXPECT_EQ(placements(), c.expected);
+    }
+}
+
+TEST_F(KeyboardTest, NoPlacementOnceTheRunWasAbortedToTheMenu) {
+    enterScene1(0);
+    resolutionIndex = kFullScreenIndex;
+    applyResolution();
+    keyboardHandler(27, 0, 0);
+    for (int ms = 0; ms <= 500; ms += 5) tickAt(ms);
+    EXPECT_TRUE(placements().empty());
+}
+
+}  // namespace

@@ -29,6 +29,13 @@ long long elapsedMicroseconds() {
     return 1000LL * (state.clock ? state.clock() : state.elapsedMs);
 }
 
+bool placeUnframedWindow(bool fullScreen, int x, int y, int width, int height) {
+    record(fullScreen ? std::string("place full screen")
+                      : "place " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(width) + " " +
+                            std::to_string(height));
+    return state.placementsToSettle <= 0 || --state.placementsToSettle == 0;
+}
+
 extern "C" {
 
 void glutInit(int*, char**) { record("init"); }

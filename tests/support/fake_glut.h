@@ -21,6 +21,7 @@ struct FakeGlut {
     int windowWidth = 512, windowHeight = 384;
     int screenWidth = 1152, screenHeight = 864;
     int fullScreen = 0;                  // glutGet(GLUT_FULL_SCREEN)
+    int placementsToSettle = 0;          // window placements that move the window before it stays
     std::vector<std::string> calls;      // "reshape 800 600", "position 10 20", "fullscreen", ...
     std::vector<FakeTimer> timers;
     void (*display)() = nullptr;

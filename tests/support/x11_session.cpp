@@ -89,6 +89,8 @@ bool DozarProcess::waitForSize(int width, int height, int timeoutMs) {
     return false;
 }
 
+void DozarProcess::outerOrigin(int& x, int& y) const { window_->outerOrigin(x, y); }
+
 void DozarProcess::screenSize(int& width, int& height) const { window_->screenSize(width, height); }
 
 std::string DozarProcess::title() const { return window_->title(); }

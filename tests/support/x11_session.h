@@ -41,6 +41,8 @@ public:
     // Waits until the drawing area has this size (the program resizes on ticks).
     bool waitForSize(int width, int height, int timeoutMs);
     WindowGeometry geometry() const;
+    // Top-left corner of the window manager's frame, or of the window when there is none.
+    void outerOrigin(int& x, int& y) const;
     void screenSize(int& width, int& height) const;
     std::string title() const;
     std::string windowClass() const;  // "instance.class"

@@ -103,6 +103,25 @@ void ProgramWindow::geometry(int& x, int& y, int& width, int& height) {
     height = attributes.height;
 }
 
+void ProgramWindow::outerOrigin(int& x, int& y) {
+    Display* d = asDisplay(display_);
+    x = y = 0;
+    Window top = window_;
+    for (int depth = 0; top != 0 && depth < 8; ++depth) {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(d, top, &root, &parent, &children, &count)) return;
+        if (children != nullptr) XFree(children);
+        if (parent == root || parent == 0) break;
+        top = parent;
+    }
+    XWindowAttributes attributes;
+    if (top != 0 && XGetWindowAttributes(d, top, &attributes)) {
+        x = attributes.x;
+        y = attributes.y;
+    }
+}
+
 void ProgramWindow::screenSize(int& width, int& height) {
     Display* d = asDisplay(display_);
     width = DisplayWidth(d, DefaultScreen(d));

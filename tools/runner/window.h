@@ -26,6 +26,9 @@ public:
     // Of the drawing area: position on the screen and size, in pixels.
     void geometry(int& x, int& y, int& width, int& height);
     void screenSize(int& width, int& height);
+    // Where the window's outermost part (a window manager's frame, or the window itself when
+    // there is none) has its top-left corner on the screen.
+    void outerOrigin(int& x, int& y);
     // A left click at a window pixel, the button held for holdMs so a 5 ms tick sees it.
     // Returns the monotonic time at which the button went down.
     long click(int x, int y, int holdMs);
