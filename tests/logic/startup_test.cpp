@@ -52,6 +52,7 @@ TEST(StartState, MainMenuWithNoScoreAnd800x600Chosen) {
         {"mouseY", &mouseY, 0},               {"clickHandled", &clickHandled, 0},
         {"pressPending", &pressPending, 0},   {"pendingPressX", &pendingPressX, 0},
         {"pendingPressY", &pendingPressY, 0},
+        {"windowPlacementDueAt", &windowPlacementDueAt, -1}, {"windowPlacementChecksLeft", &windowPlacementChecksLeft, 0},
         {"dozarFrameCount", &dozarFrameCount, 0}, {"framesThisSecond", &framesThisSecond, 0},
         {"drakenGearDown", &drakenGearDown, 1}, {"drakenFlameOn", &drakenFlameOn, 1},
         {"drakenContrailOn", &drakenContrailOn, 0}, {"terrainSet", &terrainSet, 1},
