@@ -62,7 +62,10 @@ std::vector<std::string> pictureRootCandidates() {
     const ssize_t length = readlink("/proc/self/exe", exe, sizeof exe - 1);
     if (length > 0) {
         const std::string path(exe, size_t(length));
-        candidates.push_back(path.substr(0, path.rfind('/') + 1));
+        const std::string dir = path.substr(0, path.rfind('/') + 1);
+        candidates.push_back(dir);
+        // An installation moved as a whole: <prefix>/bin/dozar beside <prefix>/share/qor-dozar.
+        candidates.push_back(dir + "../share/qor-dozar/");
     }
     candidates.push_back(std::string(DOZAR_DATA_DIR) + "/");
     return candidates;

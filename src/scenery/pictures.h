@@ -113,7 +113,8 @@ unsigned int loadedPictureName(PictureId id);
 void forgetLoadedPictures();
 
 // Where the pictures are looked for, in order: the working directory, the executable's
-// directory, the installed data directory.
+// directory, ../share/qor-dozar from there (an installation under any prefix), the data
+// directory of the configured install prefix.
 std::vector<std::string> pictureRootCandidates();
 
 struct PictureSearch {

@@ -1,14 +1,14 @@
 #!/bin/sh
 # Builds the texture loader's fuzz target with clang in build-fuzz/ and runs it for a
 # bounded time. Usage: tests/fuzz/run.sh [seconds], 60 by default.
-# Needs the Debian packages clang and libclang-rt-14-dev.
+# Needs the Debian packages clang and libclang-rt-dev.
 set -eu
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build="$root/build-fuzz"
 seconds=${1:-60}
 
 if ! command -v clang++ >/dev/null 2>&1; then
-    echo "fuzz: clang++ not found (apt-get install clang libclang-rt-14-dev)" >&2
+    echo "fuzz: clang++ not found (apt-get install clang libclang-rt-dev)" >&2
     exit 1
 fi
 CXX=clang++ cmake -S "$root/tests/fuzz" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

@@ -93,11 +93,13 @@ TEST_F(PictureSearchTest, MessageNamesTheMissingFilesAndEveryPlaceOnce) {
 
 TEST(PictureRootCandidates, WorkingDirectoryThenBesideTheProgramThenInstalled) {
     const std::vector<std::string> candidates = pictureRootCandidates();
-    ASSERT_EQ(candidates.size(), 3u);
+    const std::string beside = fs::canonical("/proc/self/exe").parent_path().string() + "/";
+    ASSERT_EQ(candidates.size(), 4u);
     EXPECT_EQ(candidates[0], "");
-    EXPECT_EQ(candidates[1], fs::canonical("/proc/self/exe").parent_path().string() + "/");
-    EXPECT_EQ(candidates[2].back(), '/');
-    EXPECT_NE(candidates[2].find("qor-dozar"), std::string::npos);
+    EXPECT_EQ(candidates[1], beside);
+    EXPECT_EQ(candidates[2], beside + "../share/qor-dozar/");
+    EXPECT_EQ(candidates[3].back(), '/');
+    EXPECT_NE(candidates[3].find("/share/qor-dozar/"), std::string::npos);
 }
 
 TEST(ProgramCommandLine, OwnOptionsAndTheRest) {

@@ -46,10 +46,10 @@ void removeWorkDir(const std::string& dir) {
     if (!dir.empty()) std::filesystem::remove_all(dir, ignored);
 }
 
-DozarProcess::DozarProcess(const std::string& buildDir, const std::string& workDir)
+DozarProcess::DozarProcess(const std::string& buildDir, const std::string& workDir, const std::string& program)
     : stderrPath_(workDir + "/stderr.txt"),
       window_(std::make_unique<ProgramWindow>()),
-      process_(std::make_unique<ProgramProcess>(buildDir + "/dozar", workDir, stderrPath_)) {}
+      process_(std::make_unique<ProgramProcess>(buildDir + "/" + program, workDir, stderrPath_)) {}
 
 DozarProcess::~DozarProcess() = default;
 

@@ -30,8 +30,8 @@ void removeWorkDir(const std::string& dir);
 
 class DozarProcess {
 public:
-    // Starts <buildDir>/dozar in workDir with standard error captured.
-    DozarProcess(const std::string& buildDir, const std::string& workDir);
+    // Starts <buildDir>/<program> in workDir with standard error captured.
+    DozarProcess(const std::string& buildDir, const std::string& workDir, const std::string& program = "dozar");
     ~DozarProcess();
     DozarProcess(const DozarProcess&) = delete;
     DozarProcess& operator=(const DozarProcess&) = delete;

@@ -30,3 +30,7 @@ void writeScenePictures(const std::string& dir);
 void writeAircraftPictures(const std::string& dir);
 // Every picture; throws unless each is drawn exactly once.
 void writeAllPictures(const std::string& dir);
+
+// The desktop icon as PNG files <dir>/hicolor/<N>x<N>/apps/qor-dozar.png, one per size.
+const std::vector<int>& iconSizes();
+void writeIcons(const std::string& dir);

@@ -1,0 +1,149 @@
+// An installation into a temporary prefix, used as an installed program is: the launcher
+// started from an unrelated directory draws its menu with its pictures, starts a benchmark
+// run on a click, aborts it and quits with status 0, keeping its score file in the user's
+// data directory; the desktop entry, metainfo and man pages pass their tools.
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "run_runner.h"
+#include "x11_session.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool haveTool(const std::string& name) { return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0; }
+
+class InstallEndToEnd : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        char pattern[] = "/tmp/dozar-install-test-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root_ = pattern;
+        prefix_ = root_ + "/prefix";
+        const std::string command = std::string(DOZAR_CMAKE) + " --install " + DOZAR_BUILD_DIR + " --prefix " +
+                                    prefix_ + " >" + root_ + "/install.log 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0) << readWholeFile(root_ + "/install.log");
+    }
+    static void TearDownTestSuite() { fs::remove_all(root_); }
+
+    static std::string root_, prefix_;
+};
+std::string InstallEndToEnd::root_, InstallEndToEnd::prefix_;
+
+TEST_F(InstallEndToEnd, LauncherFromAnUnrelatedDirectoryRunsAndAbortsABenchmark) {
+    const std::string elsewhere = root_ + "/elsewhere", data = root_ + "/xdg-data";
+    fs::create_directories(elsewhere);
+    setenv("XDG_DATA_HOME", data.c_str(), 1);
+    DozarProcess program(prefix_ + "/bin", elsewhere, "qor-dozar");
+    unsetenv("XDG_DATA_HOME");
+    ASSERT_TRUE(program.waitForWindow(15000)) << program.standardError();
+    ASSERT_TRUE(program.waitForSize(512, 384, 5000));
+    sleepMs(400);
+    EXPECT_EQ(program.standardError(), "");
+    EXPECT_TRUE(fs::is_directory(data + "/qor-dozar"));
+
+    // With its pictures the menu has many colours; without them it is white quads.
+    const Screenshot menu = program.screenshot();
+    std::set<int> colours;
+    long white = 0;
+    for (size_t i = 0; i + 2 < menu.rgb.size(); i += 3) {
+        colours.insert(menu.rgb[i] << 16 | menu.rgb[i + 1] << 8 | menu.rgb[i + 2]);
+        white += menu.rgb[i] > 245 && menu.rgb[i + 1] > 245 && menu.rgb[i + 2] > 245;
+    }
+    EXPECT_GT(colours.size(), 200u);
+    EXPECT_LT(white, long(menu.rgb.size() / 3 / 4));
+
+    program.click(100, 300);  // the benchmark button
+    EXPECT_TRUE(program.waitForSize(800, 600, 5000));
+    program.pressKey(XK_Escape);  // aborts the run
+    EXPECT_TRUE(program.waitForSize(512, 384, 5000));
+    sleepMs(300);
+    program.pressKey(XK_Escape);  // quits from the main menu
+    int status = -1;
+    ASSERT_TRUE(program.waitForExit(5000, status));
+    EXPECT_EQ(status, 0);
+    // An aborted run writes no record, and nothing lands where it was started.
+    EXPECT_FALSE(fs::exists(data + "/qor-dozar/score.txt"));
+    EXPECT_FALSE(fs::exists(elsewhere + "/score.txt"));
+}
+
+TEST_F(InstallEndToEnd, InstalledCommandsAnswerFromAnyDirectory) {
+    const struct {
+        const char* program;
+        const char* out;
+    } cases[] = {{"dozar", "dozar 1.3\n"}, {"dozar-run", "dozar-run 1.3\n"}, {"qor-dozar", "dozar 1.3\n"}};
+    for (const auto& c : cases) {
+        const RunnerOutcome o = runCommand(prefix_ + "/bin/" + c.program, root_, {"--version"}, true, "/");
+        EXPECT_EQ(o.status, 0) << c.program;
+        EXPECT_EQ(o.out, c.out) << c.program;
+    }
+    for (const char* size : {"16x16", "48x48", "256x256"})
+        EXPECT_TRUE(fs::is_regular_file(prefix_ + "/share/icons/hicolor/" + size + "/apps/qor-dozar.png")) << size;
+    EXPECT_TRUE(fs::is_regular_file(prefix_ + "/share/qor-dozar/textures/sky2/sun.bmp"));
+}
+
+TEST_F(InstallEndToEnd, DesktopEntryMetainfoAndManPagesPassTheirTools) {
+    const struct {
+        const char* tool;
+        std::string command;
+    } checks[] = {
+        {"desktop-file-validate", "desktop-file-validate " + prefix_ + "/share/applications/qor-dozar.desktop"},
+        {"appstreamcli",
+         "appstreamcli validate --no-net " + prefix_ + "/share/metainfo/org.qordozar.QorDozar.metainfo.xml"},
+    };
+    for (const auto& c : checks) {
+        if (!haveTool(c.tool)) {
+            std::printf("%s is not installed; not checked\n", c.tool);
+            continue;
+        }
+        EXPECT_EQ(std::system((c.command + " >" + root_ + "/check.log 2>&1").c_str()), 0)
+            << readWholeFile(root_ + "/check.log");
+    }
+    if (!haveTool("man")) GTEST_SKIP() << "man is not installed";
+    for (const char* page : {"dozar", "dozar-run"}) {
+        const std::string out = root_ + "/" + page + ".txt", err = root_ + "/" + page + ".err";
+        const std::string command = std::string("MANWIDTH=80 man -l --warnings ") + prefix_ + "/share/man/man1/" +
+                                    page + ".1 >" + out + " 2>" + err;
+        EXPECT_EQ(std::system(command.c_str()), 0) << page;
+        EXPECT_EQ(readWholeFile(err), "") << page;
+        EXPECT_NE(readWholeFile(out).find("--version"), std::string::npos) << page;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// scripts/run on a machine without a display: one whole benchmark through dozar-run, its
+// record appended to build/score.txt, and --json taken from the caller's directory.
+TEST(ScriptsRunHeadless, KeepsTheRecordInBuildScoreTxt) {
+    const fs::path build = fs::path(DOZAR_SOURCE_DIR) / "build";
+    if (!fs::exists(build) || !fs::equivalent(build, DOZAR_BUILD_DIR))
+        GTEST_SKIP() << "scripts/run builds in " << build << ", not in this build directory";
+    char pattern[] = "/tmp/dozar-scripts-run-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string caller = pattern;
+    const std::string scores = (build / "score.txt").string();
+    const std::string before = readWholeFile(scores);
+
+    const RunnerOutcome o =
+        runCommand(std::string(DOZAR_SOURCE_DIR) + "/scripts/run", caller, {"--json", "out.json"}, true, caller);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.out.find("Score: "), std::string::npos) << o.out;
+    const std::string after = readWholeFile(scores);
+    ASSERT_GT(after.size(), before.size());
+    EXPECT_EQ(after.compare(0, before.size(), before), 0) << "earlier records kept";
+    EXPECT_NE(after.find("\nScore ", before.size()), std::string::npos) << after.substr(before.size());
+    EXPECT_TRUE(fs::is_regular_file(caller + "/out.json"));
+    EXPECT_FALSE(fs::exists(build / "out.json"));
+    fs::remove_all(caller);
+}
+
+}  // namespace
