@@ -3,6 +3,8 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstdarg>
+#include <cstdio>
 #include <csignal>
 #include <thread>
 
@@ -21,7 +23,7 @@ void installInterruptHandlers() {
     sigaction(SIGTERM, &action, nullptr);
 }
 
-void pause(int ms) {
+void waitMs(int ms) {
     if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     if (interruptRequested()) throw RunFailure("interrupted");
 }
@@ -29,4 +31,12 @@ void pause(int ms) {
 long monotonicMs() {
     using namespace std::chrono;
     return long(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+void say(const char* format, ...) {
+    std::fputs("dozar-run: ", stderr);
+    va_list arguments;
+    va_start(arguments, format);
+    std::vfprintf(stderr, format, arguments);
+    va_end(arguments);
 }

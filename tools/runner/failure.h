@@ -11,6 +11,9 @@ struct RunFailure : std::runtime_error {
 bool interruptRequested();
 void installInterruptHandlers();
 // Sleeps, then throws RunFailure when an interrupt arrived meanwhile.
-void pause(int ms);
+void waitMs(int ms);
+// One line (or more) to standard error after the runner's name, printf style.
+void say(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 // Milliseconds of a monotonic clock.
 long monotonicMs();

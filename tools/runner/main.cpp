@@ -20,7 +20,7 @@ std::string resolutionName(const RunnerOptions& options) {
 }
 
 int fail(const std::string& message) {
-    std::fprintf(stderr, "dozar-run: %s\n", message.c_str());
+    say("%s\n", message.c_str());
     return 1;
 }
 
@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
     RunnerOptions options;
     std::string error;
     if (!parseOptions(argc, argv, options, error)) {
-        std::fprintf(stderr, "dozar-run: %s; see dozar-run --help\n", error.c_str());
+        say("%s; see dozar-run --help\n", error.c_str());
         return 2;
     }
     if (options.help) {
@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
         std::string out, err;
         const int status = compareResultFiles(options, out, err);
         std::fputs(out.c_str(), stdout);
-        if (!err.empty()) std::fprintf(stderr, "dozar-run: %s", err.c_str());
+        if (!err.empty()) say("%s", err.c_str());
         return status;
     }
     installInterruptHandlers();
@@ -60,18 +60,18 @@ int main(int argc, char** argv) {
     try {
         const std::string program = resolveProgram(options);
         DisplayServer display;
-        if (display.ownServer()) std::fprintf(stderr, "dozar-run: no DISPLAY; started Xvfb on %s\n", display.name().c_str());
+        if (display.ownServer()) say("no DISPLAY; started Xvfb on %s\n", display.name().c_str());
         context.display = display.name();
         context.ownXvfb = display.ownServer();
         if (options.warmup) {
-            std::fprintf(stderr, "dozar-run: warm-up: one %s run, not measured\n", options.demo ? "demo" : "benchmark");
+            say("warm-up: one %s run, not measured\n", options.demo ? "demo" : "benchmark");
             RunnerOptions warmup = options;  // no pictures of the unmeasured run
             warmup.screenshotTimes.clear();
             warmup.menuShots = false;
             runOnce(warmup, program, 0);
         }
         failure = collectRuns(options.repeat, [&](int n) {
-            std::fprintf(stderr, "dozar-run: run %d of %d: %s %s run of %s\n", n, options.repeat,
+            say("run %d of %d: %s %s run of %s\n", n, options.repeat,
                          context.resolution.c_str(), options.demo ? "demo" : "benchmark", program.c_str());
             RunResult result = runOnce(options, program, n);
             if (options.demo) {
@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
     const std::string notWritten = writeResultFiles(options, context, runs);
     if (!failure.empty()) {
         if (!runs.empty())
-            std::fprintf(stderr, "dozar-run: the %zu finished run(s) before the failure are in the files asked for\n",
+            say("the %zu finished run(s) before the failure are in the files asked for\n",
                          runs.size());
         return fail(failure + (notWritten.empty() ? "" : "\n" + notWritten));
     }

@@ -16,7 +16,9 @@
 #include "machine.h"
 #include "program.h"
 #include "record.h"
+#include "app/input.h"
 #include "timeline/film_length.h"
+#include "ui/menu_layout.h"
 #include "scenery/pictures.h"
 #include "window.h"
 
@@ -24,18 +26,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Window pixels of the menu buttons and resolution boxes (x, y at their centres).
+// A window pixel of the 512 x 384 menu window: the centre of one of the program's own hit
+// rectangles.
 struct Spot {
     int x, y;
 };
-constexpr Spot kBenchmarkButton{144, 307};
-constexpr Spot kDemoButton{418, 308};
-constexpr Spot kSettingsButton{144, 355};
-constexpr Spot kBackButton{258, 356};
-// The settings column's boxes, x 15..47, by resolution index.
-constexpr Spot kResolutionBoxes[8] = {{31, 50},  {31, 87},  {31, 122}, {31, 159},
-                                      {31, 194}, {31, 230}, {31, 265}, {31, 302}};
-constexpr int kMenuWidth = 512, kMenuHeight = 384;
+constexpr Spot centreOf(const PixelRect& area) { return {(area.left + area.right) / 2, (area.top + area.bottom) / 2}; }
+constexpr Spot kBenchmarkSpot = centreOf(kBenchmarkButton);
+constexpr Spot kDemoSpot = centreOf(kDemoButton);
+constexpr Spot kSettingsSpot = centreOf(kSettingsButton);
+constexpr Spot kBackSpot = centreOf(kBackButton);
+constexpr int kMenuWidth = kMenuWindowWidth, kMenuHeight = kMenuWindowHeight;
 
 // Long enough for a 5 ms tick to see the press even between slow frames.
 constexpr int kHoldMs = 100;
@@ -169,7 +170,7 @@ void Run::launch() {
             throw RunFailure(withStderr("the program opened no window within " +
                                             std::to_string(kWindowTimeoutMs / 1000) + " s",
                                         *program_));
-        pause(50);
+        waitMs(50);
     }
     refuseMissingPictures();
     // The menu window is held at 512 x 384 from the first tick on.
@@ -177,9 +178,9 @@ void Run::launch() {
     while (window_->geometry(x, y, w, h), w != kMenuWidth || h != kMenuHeight) {
         checkAlive("while opening its menu");
         checkDeadline("waiting for the 512 x 384 menu window");
-        pause(20);
+        waitMs(20);
     }
-    pause(kSettleMs);
+    waitMs(kSettleMs);
 }
 
 // The program reports missing pictures on standard error before it opens its window; such a
@@ -197,16 +198,16 @@ void Run::refuseMissingPictures() {
 
 void Run::chooseResolutionAndStart() {
     if (options_.menuShots) shoot("menu-main.png");
-    window_->click(kSettingsButton.x, kSettingsButton.y, kHoldMs);
-    pause(kSettleMs);
-    const Spot box = kResolutionBoxes[options_.resolutionIndex];
+    window_->click(kSettingsSpot.x, kSettingsSpot.y, kHoldMs);
+    waitMs(kSettleMs);
+    const Spot box = centreOf(kResolutionBoxes[options_.resolutionIndex]);
     window_->click(box.x, box.y, kHoldMs);
-    pause(kSettleMs);
+    waitMs(kSettleMs);
     if (options_.menuShots) shoot("menu-settings.png");
-    window_->click(kBackButton.x, kBackButton.y, kHoldMs);
-    pause(kSettleMs);
+    window_->click(kBackSpot.x, kBackSpot.y, kHoldMs);
+    waitMs(kSettleMs);
     checkAlive("on the menus");
-    const Spot start = options_.demo ? kDemoButton : kBenchmarkButton;
+    const Spot start = options_.demo ? kDemoSpot : kBenchmarkSpot;
     clickTime_ = window_->click(start.x, start.y, kHoldMs);
 }
 
@@ -229,7 +230,7 @@ void Run::waitForStart() {
                              " button the window is " + sizeText(w, h) + ", not " +
                              sizeText(wantWidth_, wantHeight_));
         takeDueScreenshots(monotonicMs());
-        pause(20);
+        waitMs(20);
     }
 }
 
@@ -285,7 +286,7 @@ void Run::benchmark(RunResult& result) {
         long wait = 20;
         if (nextShot_ < options_.screenshotTimes.size())
             wait = std::min(wait, clickTime_ + options_.screenshotTimes[nextShot_] - monotonicMs());
-        pause(int(std::max(0L, wait)));
+        waitMs(int(std::max(0L, wait)));
     }
     if (options_.resolutionIndex != 7 &&
         (result.record.width != options_.width || result.record.height != options_.height))
@@ -302,7 +303,7 @@ void Run::demo() {
         long wait = std::min(20L, end - monotonicMs());
         if (nextShot_ < options_.screenshotTimes.size())
             wait = std::min(wait, clickTime_ + options_.screenshotTimes[nextShot_] - monotonicMs());
-        pause(int(std::max(0L, wait)));
+        waitMs(int(std::max(0L, wait)));
     }
     // A demo run plays on until it is stopped and never writes a record.
     if (!readFrom(scorePath_, scoreOffset_).empty()) throw RunFailure("the demo run wrote a record to score.txt");
@@ -319,10 +320,10 @@ void Run::quitProgram() {
         program_->waitForExit(kSettleMs * 2);
     }
     if (program_->running()) {
-        std::fprintf(stderr, "dozar-run: warning: the program did not end on Escape; stopping it\n");
+        say("warning: the program did not end on Escape; stopping it\n");
         program_->kill();
     } else if (program_->exitCode() != 0 || program_->howItEnded().find("signal") != std::string::npos) {
-        std::fprintf(stderr, "dozar-run: warning: the program %s when it was asked to quit\n",
+        say("warning: the program %s when it was asked to quit\n",
                      program_->howItEnded().c_str());
     }
 }
@@ -330,12 +331,12 @@ void Run::quitProgram() {
 void Run::readFrameLog(RunResult& result) {
     const std::string text = readFrom(frameLogPath_, 0);
     if (text.empty()) {
-        std::fprintf(stderr, "dozar-run: warning: the program wrote no frame log\n");
+        say("warning: the program wrote no frame log\n");
         return;
     }
     std::string error;
     if (!parseFrameLog(text, result.frameLog, error)) {
-        std::fprintf(stderr, "dozar-run: warning: %s\n", error.c_str());
+        say("warning: %s\n", error.c_str());
         result.frameLog = FrameLogFile();
         return;
     }
@@ -354,7 +355,7 @@ RunResult Run::execute() {
         demo();
     else
         benchmark(result);
-    pause(kSettleMs);
+    waitMs(kSettleMs);
     quitProgram();
     if (!options_.demo) readFrameLog(result);
     return result;

@@ -16,13 +16,9 @@ namespace {
 
 Display* asDisplay(void* d) { return static_cast<Display*>(d); }
 
-// A window that vanishes between two requests must not end the runner: errors are noted
+// A window that vanishes between two requests must not end the runner: errors are ignored
 // and the request's result is checked instead.
-int lastXError = 0;
-int noteError(Display*, XErrorEvent* event) {
-    lastXError = event->error_code;
-    return 0;
-}
+int ignoreError(Display*, XErrorEvent*) { return 0; }
 
 int shiftOf(unsigned long mask) {
     int shift = 0;
@@ -44,7 +40,7 @@ uint8_t channel(unsigned long pixel, unsigned long mask) {
 ProgramWindow::ProgramWindow() {
     display_ = XOpenDisplay(nullptr);
     if (display_ == nullptr) throw RunFailure("cannot open the X display");
-    XSetErrorHandler(noteError);
+    XSetErrorHandler(ignoreError);
     int event = 0, error = 0, major = 0, minor = 0;
     if (!XTestQueryExtension(asDisplay(display_), &event, &error, &major, &minor))
         throw RunFailure("the X server has no XTest extension, so the runner cannot click");
@@ -134,11 +130,11 @@ long ProgramWindow::click(int x, int y, int holdMs) {
     geometry(wx, wy, w, h);
     XTestFakeMotionEvent(d, DefaultScreen(d), wx + x, wy + y, CurrentTime);
     XFlush(d);
-    pause(40);
+    waitMs(40);
     XTestFakeButtonEvent(d, 1, True, CurrentTime);
     XFlush(d);
     const long pressed = monotonicMs();
-    pause(holdMs);
+    waitMs(holdMs);
     XTestFakeButtonEvent(d, 1, False, CurrentTime);
     XFlush(d);
     return pressed;
@@ -156,7 +152,7 @@ void ProgramWindow::pressKey(unsigned long keysym) {
     const KeyCode code = XKeysymToKeycode(d, keysym);
     XTestFakeKeyEvent(d, code, True, CurrentTime);
     XFlush(d);
-    pause(40);
+    waitMs(40);
     XTestFakeKeyEvent(d, code, False, CurrentTime);
     XFlush(d);
 }
