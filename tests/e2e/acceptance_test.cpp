@@ -242,8 +242,8 @@ TEST_F(Acceptance, BenchmarkRunAtTheDefaultResolution) {
     if (expected.size() > 8) expected = expected.substr(expected.size() - 8);
     expected = std::string(8 - expected.size(), '.') + expected;
     EXPECT_EQ(scoreShown(menu, atlas), expected);
-    // Before the run the menu held no score: a single 0.
-    EXPECT_EQ(scoreShown(picture("menu-main.png"), atlas), ".......0");
+    // The menu pictures are taken after the run: the main menu holds its score.
+    EXPECT_EQ(scoreShown(picture("menu-main.png"), atlas), expected);
 
     // The white hand is 3.5 units long (28 pixels here) and tapers from 4 pixels either side to 1;
     // the grey diamond is 3 units long and 8 pixels either side at the pivot.

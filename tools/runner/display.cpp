@@ -50,9 +50,12 @@ DisplayServer::~DisplayServer() {
 void DisplayServer::startXvfb() {
     int fds[2];
     if (pipe(fds) != 0) throw RunFailure("cannot make a pipe to start Xvfb");
+    const pid_t runner = getpid();
     xvfb_ = fork();
     if (xvfb_ < 0) throw RunFailure("cannot fork to start Xvfb");
     if (xvfb_ == 0) {
+        // SIGTERM, so that it removes its lock file as it ends with the runner.
+        endWithParent(runner, SIGTERM);
         close(fds[0]);
         const int null = open("/dev/null", O_RDWR);
         if (null >= 0) {
@@ -67,6 +70,7 @@ void DisplayServer::startXvfb() {
         _exit(127);
     }
     close(fds[1]);
+    trackChild(xvfb_, SIGTERM);
     std::string number;
     const long end = monotonicMs() + kStartTimeoutMs;
     while (number.empty() || number.back() != '\n') {
@@ -106,5 +110,6 @@ void DisplayServer::stopXvfb() {
         }
         usleep(20000);
     }
+    forgetChild(xvfb_);
     xvfb_ = -1;
 }

@@ -1,5 +1,6 @@
 // dozar-run: runs the benchmark from scripts and CI, as a person would run it.
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -19,7 +20,14 @@ std::string resolutionName(const RunnerOptions& options) {
                                         : std::to_string(options.width) + "x" + std::to_string(options.height);
 }
 
+// Exit status 128 + the signal when one stopped the runner (130 for Ctrl-C), as a shell
+// reports it; otherwise 1.
 int fail(const std::string& message) {
+    if (interruptSignal() != 0) {
+        say("stopped by %s; the program and its X server were ended and the temporary files removed\n",
+            sigabbrev_np(interruptSignal()));
+        return 128 + interruptSignal();
+    }
     say("%s\n", message.c_str());
     return 1;
 }
@@ -82,6 +90,10 @@ int main(int argc, char** argv) {
             std::fputs(result.record.text.c_str(), stdout);
             std::printf("Click to record: %.2f s\n", result.seconds);
             std::printf("Score: %ld\n", result.record.score);
+            if (!result.invalidReason.empty()) {
+                std::printf("Invalid run: %s\n", result.invalidReason.c_str());
+                say("warning: this run's score means nothing: %s\n", result.invalidReason.c_str());
+            }
             std::fputs(formatRunReport(result).c_str(), stdout);
             return result;
         }, runs);

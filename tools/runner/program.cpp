@@ -18,9 +18,12 @@ ProgramProcess::ProgramProcess(const std::string& path, const std::string& workD
     // non-executable program is told apart from one that exits with status 127.
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) throw RunFailure("cannot make a pipe to start the program");
+    const pid_t runner = getpid();
     pid_ = fork();
     if (pid_ < 0) throw RunFailure("cannot fork to start the program");
     if (pid_ == 0) {
+        // Killed with the runner, so that it never plays on and appends a record later.
+        endWithParent(runner, SIGKILL);
         close(fds[0]);
         int error = 0;
         if (chdir(workDir.c_str()) != 0) error = errno;
@@ -39,6 +42,7 @@ ProgramProcess::ProgramProcess(const std::string& path, const std::string& workD
         _exit(127);
     }
     close(fds[1]);
+    trackChild(pid_, SIGKILL);
     int error = 0;
     ssize_t got = 0;
     do {
@@ -49,6 +53,7 @@ ProgramProcess::ProgramProcess(const std::string& path, const std::string& workD
         int status = 0;
         waitpid(pid_, &status, 0);
         ended_ = true;
+        forgetChild(pid_);
         throw RunFailure("cannot run the program " + path + ": " + std::strerror(error));
     }
 }
@@ -60,6 +65,7 @@ bool ProgramProcess::running() {
     int status = 0;
     if (waitpid(pid_, &status, WNOHANG) != pid_) return true;
     ended_ = true;
+    forgetChild(pid_);
     if (WIFEXITED(status)) exitCode_ = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) signal_ = WTERMSIG(status);
     return false;
@@ -97,6 +103,7 @@ void ProgramProcess::kill() {
         int status = 0;
         waitpid(pid_, &status, 0);
         ended_ = true;
+        forgetChild(pid_);
         signal_ = SIGKILL;
     }
 }

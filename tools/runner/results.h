@@ -18,6 +18,7 @@ struct RunResult {
     bool hasFrameLog = false;
     FrameLogFile frameLog;  // when hasFrameLog
     RunFigures figures;     // from the frame log
+    std::string invalidReason;  // why the score means nothing, "" for a valid run
 };
 
 // What all runs of one invocation share.

@@ -1,9 +1,13 @@
 #include "run.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -54,13 +58,59 @@ std::string withStderr(const std::string& message, const ProgramProcess& program
     return tail.empty() ? message : message + "; its standard error said:\n" + tail;
 }
 
-std::string readFrom(const std::string& path, std::streamoff offset) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return "";
-    file.seekg(offset);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
+// What the runner reads of a file the program wrote: a record is some 100 bytes, a frame log
+// some megabytes; past this a file is not what it should be.
+constexpr size_t kMostBytesRead = 64 << 20;
+
+// At most kMostBytesRead bytes from offset on; "" when the file is missing. Anything but a
+// regular file (a device, a FIFO, a directory) is never read: notRegular tells.
+std::string readFrom(const std::string& path, std::streamoff offset, bool* notRegular = nullptr) {
+    if (notRegular != nullptr) *notRegular = false;
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return "";
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        if (notRegular != nullptr) *notRegular = true;
+        close(fd);
+        return "";
+    }
+    std::string text;
+    if (info.st_size > offset) {
+        text.resize(std::min(size_t(info.st_size - offset), kMostBytesRead));
+        const ssize_t got = pread(fd, text.data(), text.size(), offset);
+        text.resize(got > 0 ? size_t(got) : 0);
+    }
+    close(fd);
+    return text;
+}
+
+// Pixels that differ between two pictures of one size; all of them when the sizes differ.
+size_t changedPixels(const Picture& a, const Picture& b) {
+    if (a.width != b.width || a.height != b.height) return size_t(std::max(a.width * a.height, b.width * b.height));
+    size_t changed = 0;
+    for (size_t i = 0; i + 2 < a.rgb.size(); i += 3)
+        if (a.rgb[i] != b.rgb[i] || a.rgb[i + 1] != b.rgb[i + 1] || a.rgb[i + 2] != b.rgb[i + 2]) ++changed;
+    return changed;
+}
+
+// Another screen rather than the main menu's turning dial hands: a fifth of the window.
+size_t screenChange(const Picture& picture) { return size_t(picture.width * picture.height / 5); }
+// The check mark moving from one box to another.
+constexpr size_t kCheckMarkChange = 50;
+// The resolution the program starts with, whose box is already marked.
+constexpr int kProgramStartResolution = 4;
+constexpr int kClickTries = 3;
+constexpr int kClickEffectMs = 2500;
+
+// The program's own line when it could not write its record.
+std::string recordFailureMessage(const std::string& standardError) {
+    for (const char* start : {"There was an error opening score.txt", "There was an error writing score.txt"}) {
+        const size_t at = standardError.find(start);
+        if (at == std::string::npos) continue;
+        const size_t end = standardError.find('\n', at);
+        return standardError.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    }
+    return "";
 }
 
 // A fresh directory under /tmp, removed when the run ends.
@@ -70,15 +120,36 @@ public:
         char pattern[] = "/tmp/dozar-run-XXXXXX";
         if (mkdtemp(pattern) == nullptr) throw RunFailure("cannot make a temporary directory under /tmp");
         path_ = pattern;
+        trackTempDir(path_);
     }
     ~TempDir() {
         std::error_code ignored;
         fs::remove_all(path_, ignored);
+        forgetTempDir(path_);
     }
     const std::string& path() const { return path_; }
 
 private:
     std::string path_;
+};
+
+// A descriptor closed when it goes.
+class FileDescriptor {
+public:
+    FileDescriptor() = default;
+    ~FileDescriptor() {
+        if (fd_ >= 0) close(fd_);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    void reset(int fd) {
+        if (fd_ >= 0) close(fd_);
+        fd_ = fd;
+    }
+    int get() const { return fd_; }
+
+private:
+    int fd_ = -1;
 };
 
 class Run {
@@ -102,6 +173,11 @@ private:
     void quitProgram();
     void readFrameLog(RunResult& result);
     void showProgress(long now);
+    void lockWorkDir();
+    bool menuDrawn();
+    void clickUntilChanged(Spot spot, const std::string& what, size_t (*enough)(const Picture&));
+    void watchWindow(long now, RunResult& result);
+    void shootMenusAfterTheRun();
     void checkAlive(const std::string& during);
     void checkDeadline(const std::string& waitingFor);
     std::string pictureName(const std::string& base) const {
@@ -124,6 +200,8 @@ private:
     std::string frameLogPath_;
     bool progressShown_ = false;
     long lastProgress_ = 0;
+    long lastWatch_ = 0;
+    FileDescriptor workDirLock_;
 };
 
 void Run::prepareWorkDir() {
@@ -131,6 +209,7 @@ void Run::prepareWorkDir() {
     std::error_code error;
     fs::create_directories(workDir_, error);
     if (!fs::is_directory(workDir_)) throw RunFailure("cannot make the working directory " + workDir_);
+    lockWorkDir();
     // The program reads textures/ relative to its working directory.
     const fs::path textures = fs::absolute(fs::path(programPath_)).parent_path() / "textures";
     const fs::path link = fs::path(workDir_) / "textures";
@@ -140,6 +219,19 @@ void Run::prepareWorkDir() {
     scorePath_ = workDir_ + "/score.txt";
     struct stat info {};
     scoreOffset_ = stat(scorePath_.c_str(), &info) == 0 ? std::streamoff(info.st_size) : 0;
+}
+
+// Two runners in one directory would each take the other's record for their own.
+void Run::lockWorkDir() {
+    workDirLock_.reset(open(workDir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (workDirLock_.get() < 0)
+        throw RunFailure("cannot open the working directory " + workDir_ + ": " + std::strerror(errno));
+    if (flock(workDirLock_.get(), LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EWOULDBLOCK)
+            throw RunFailure("another dozar-run is using the working directory " + workDir_ +
+                             "; give each runner a directory of its own");
+        throw RunFailure("cannot lock the working directory " + workDir_ + ": " + std::strerror(errno));
+    }
 }
 
 void Run::checkAlive(const std::string& during) {
@@ -180,7 +272,50 @@ void Run::launch() {
         checkDeadline("waiting for the 512 x 384 menu window");
         waitMs(20);
     }
+    // A slow first frame (a cold shader cache, a loaded machine) must not eat the first click.
+    const long menuDeadline = monotonicMs() + kWindowTimeoutMs;
+    while (!menuDrawn()) {
+        checkAlive("before drawing its menu");
+        checkDeadline("waiting for the menu to be drawn");
+        if (monotonicMs() > menuDeadline)
+            throw RunFailure(withStderr("the program drew no menu within " + std::to_string(kWindowTimeoutMs / 1000) +
+                                            " s of opening its window",
+                                        *program_));
+        waitMs(50);
+    }
     waitMs(kSettleMs);
+}
+
+// Drawn once the window holds more than one colour: an undrawn window is all one.
+bool Run::menuDrawn() {
+    Picture picture;
+    if (!window_->capture(picture) || picture.rgb.size() < 3) return false;
+    size_t other = 0;
+    for (size_t i = 3; i + 2 < picture.rgb.size(); i += 3)
+        if (picture.rgb[i] != picture.rgb[0] || picture.rgb[i + 1] != picture.rgb[1] ||
+            picture.rgb[i + 2] != picture.rgb[2])
+            ++other;
+    return other >= 100;
+}
+
+// Clicks until the window shows the click's effect, a few times before giving up.
+void Run::clickUntilChanged(Spot spot, const std::string& what, size_t (*enough)(const Picture&)) {
+    for (int attempt = 1; attempt <= kClickTries; ++attempt) {
+        Picture before;
+        window_->capture(before);
+        window_->click(spot.x, spot.y, kHoldMs);
+        const long end = monotonicMs() + kClickEffectMs;
+        while (monotonicMs() < end) {
+            waitMs(50);
+            checkAlive("on the menus");
+            Picture after;
+            if (window_->capture(after) && changedPixels(before, after) >= enough(before)) return;
+        }
+        if (attempt < kClickTries) say("the click on the %s showed nothing; clicking again\n", what.c_str());
+    }
+    throw RunFailure(withStderr("the click on the " + what + " had no effect in " + std::to_string(kClickTries) +
+                                    " tries",
+                                *program_));
 }
 
 // The program reports missing pictures on standard error before it opens its window; such a
@@ -197,20 +332,20 @@ void Run::refuseMissingPictures() {
 }
 
 void Run::chooseResolutionAndStart() {
-    if (options_.menuShots) shoot("menu-main.png");
-    window_->click(kSettingsSpot.x, kSettingsSpot.y, kHoldMs);
-    waitMs(kSettleMs);
+    clickUntilChanged(kSettingsSpot, "settings button", screenChange);
     const Spot box = centreOf(kResolutionBoxes[options_.resolutionIndex]);
-    window_->click(box.x, box.y, kHoldMs);
-    waitMs(kSettleMs);
-    if (options_.menuShots) shoot("menu-settings.png");
-    window_->click(kBackSpot.x, kBackSpot.y, kHoldMs);
+    if (options_.resolutionIndex == kProgramStartResolution) {
+        window_->click(box.x, box.y, kHoldMs);
+        waitMs(kSettleMs);
+    } else {
+        clickUntilChanged(box, "resolution box", [](const Picture&) { return kCheckMarkChange; });
+    }
+    clickUntilChanged(kBackSpot, "back button", screenChange);
     waitMs(kSettleMs);
     checkAlive("on the menus");
-    const Spot start = options_.demo ? kDemoSpot : kBenchmarkSpot;
-    clickTime_ = window_->click(start.x, start.y, kHoldMs);
 }
 
+// Started once the window has the run's size or, at the menu's own size, shows no menu.
 void Run::waitForStart() {
     if (options_.resolutionIndex == 7) {
         window_->screenSize(wantWidth_, wantHeight_);
@@ -218,20 +353,34 @@ void Run::waitForStart() {
         wantWidth_ = options_.width;
         wantHeight_ = options_.height;
     }
-    // The menu size is also a run size; then nothing shows the start but the run itself.
-    if (wantWidth_ == kMenuWidth && wantHeight_ == kMenuHeight) return;
-    int x = 0, y = 0, w = 0, h = 0;
-    while (window_->geometry(x, y, w, h), w != wantWidth_ || h != wantHeight_) {
-        checkAlive("after the click that starts the run");
-        checkDeadline("waiting for the run to start");
-        if (monotonicMs() > clickTime_ + kStartTimeoutMs)
-            throw RunFailure("the run did not start: " + std::to_string(kStartTimeoutMs / 1000) +
-                             " s after the click on the " + (options_.demo ? "demo" : "benchmark") +
-                             " button the window is " + sizeText(w, h) + ", not " +
-                             sizeText(wantWidth_, wantHeight_));
-        takeDueScreenshots(monotonicMs());
-        waitMs(20);
+    const Spot start = options_.demo ? kDemoSpot : kBenchmarkSpot;
+    const std::string button = options_.demo ? "demo button" : "benchmark button";
+    for (int attempt = 1; attempt <= kClickTries; ++attempt) {
+        Picture menu;
+        window_->capture(menu);
+        clickTime_ = window_->click(start.x, start.y, kHoldMs);
+        int x = 0, y = 0, w = 0, h = 0;
+        while (monotonicMs() < clickTime_ + kStartTimeoutMs / kClickTries) {
+            checkAlive("after the click that starts the run");
+            checkDeadline("waiting for the run to start");
+            window_->geometry(x, y, w, h);
+            if (w == wantWidth_ && h == wantHeight_ && (w != kMenuWidth || h != kMenuHeight)) return;
+            Picture now;
+            if (w == kMenuWidth && h == kMenuHeight && window_->capture(now) &&
+                changedPixels(menu, now) >= screenChange(menu))
+                return;
+            waitMs(20);
+        }
+        if (w != kMenuWidth || h != kMenuHeight) {
+            // Neither the menu nor the run's size: something else resized the window.
+            throw RunFailure("the run did not start: after the click on the " + button + " the window is " +
+                             sizeText(w, h) + ", not " + sizeText(wantWidth_, wantHeight_));
+        }
+        if (attempt < kClickTries) say("the click on the %s started nothing; clicking again\n", button.c_str());
     }
+    throw RunFailure(withStderr("the run did not start: " + std::to_string(kClickTries) + " clicks on the " + button +
+                                    " left the menu showing",
+                                *program_));
 }
 
 void Run::save(const Picture& picture, const std::string& name) {
@@ -266,12 +415,14 @@ void Run::showProgress(long now) {
 
 void Run::benchmark(RunResult& result) {
     bool recorded = false;
+    bool notRegular = false;
     while (!recorded || nextShot_ < options_.screenshotTimes.size()) {
         const long now = monotonicMs();
         takeDueScreenshots(now);
-        if (!recorded) showProgress(now);
         if (!recorded) {
-            const std::string text = readFrom(scorePath_, scoreOffset_);
+            showProgress(now);
+            watchWindow(now, result);
+            const std::string text = readFrom(scorePath_, scoreOffset_, &notRegular);
             const RecordState state = parseScoreRecord(text, result.record);
             if (state == RecordState::Malformed)
                 throw RunFailure("score.txt holds something that is not a record:\n" + text);
@@ -279,19 +430,46 @@ void Run::benchmark(RunResult& result) {
                 recorded = true;
                 if (progressShown_) std::fputs("\r\033[K", stderr);
                 result.seconds = double(now - clickTime_) / 1000.0;
+                // The film ends no sooner than its length after the click that started it.
+                if (now - clickTime_ < long(kFilmLengthMs))
+                    throw RunFailure("score.txt got a record " + std::to_string(result.seconds) +
+                                     " s after the click, before this run's film could end: another program wrote "
+                                     "it:\n" + result.record.text);
             }
+            const std::string said = recordFailureMessage(program_->standardErrorTail());
+            if (!recorded && !said.empty())
+                throw RunFailure("the program could not write its record; it said: " + said);
         }
         checkAlive(recorded ? "before the last screenshot" : "before writing its record to score.txt");
-        checkDeadline(recorded ? "before the last screenshot" : "waiting for the record in score.txt (the run never finished)");
+        checkDeadline(recorded ? "before the last screenshot"
+                               : notRegular ? "waiting for the record in score.txt, which is not a regular file"
+                                            : "waiting for the record in score.txt (the run never finished)");
         long wait = 20;
         if (nextShot_ < options_.screenshotTimes.size())
             wait = std::min(wait, clickTime_ + options_.screenshotTimes[nextShot_] - monotonicMs());
         waitMs(int(std::max(0L, wait)));
     }
-    if (options_.resolutionIndex != 7 &&
-        (result.record.width != options_.width || result.record.height != options_.height))
-        throw RunFailure("the run was drawn at " + sizeText(result.record.width, result.record.height) +
-                         ", not at the chosen " + sizeText(options_.width, options_.height));
+    if (result.record.width != wantWidth_ || result.record.height != wantHeight_)
+        throw RunFailure("the record is of a run drawn at " + sizeText(result.record.width, result.record.height) +
+                         ", not at this run's " + sizeText(wantWidth_, wantHeight_));
+}
+
+// Twice a second, at the cost of two small X requests: a window that is hidden or not wholly
+// on the screen stops being drawn, and its score means nothing.
+void Run::watchWindow(long now, RunResult& result) {
+    if (now - lastWatch_ < 500 || !result.invalidReason.empty()) return;
+    lastWatch_ = now;
+    int x = 0, y = 0, w = 0, h = 0, screenW = 0, screenH = 0;
+    window_->geometry(x, y, w, h);
+    window_->screenSize(screenW, screenH);
+    const double at = double(now - clickTime_) / 1000.0;
+    char when[64];
+    std::snprintf(when, sizeof when, " %.1f s into the run", at);
+    if (!window_->viewable())
+        result.invalidReason = std::string("the window was hidden") + when;
+    else if (x < 0 || y < 0 || x + w > screenW || y + h > screenH)
+        result.invalidReason = "the window was not wholly on the screen (" + sizeText(w, h) + " at " +
+                               std::to_string(x) + ", " + std::to_string(y) + ")" + when;
 }
 
 void Run::demo() {
@@ -328,6 +506,29 @@ void Run::quitProgram() {
     }
 }
 
+// The main menu with the run's score and dial, then the settings screen with its choice.
+void Run::shootMenusAfterTheRun() {
+    if (options_.demo) {
+        // Escape leaves full screen first, then aborts the demo to the main menu.
+        for (int press = 0; press < (options_.resolutionIndex == 7 ? 2 : 1); ++press) {
+            window_->pressEscape();
+            waitMs(kSettleMs);
+        }
+    }
+    int x = 0, y = 0, w = 0, h = 0;
+    const long end = monotonicMs() + kStartTimeoutMs;
+    while (window_->geometry(x, y, w, h), w != kMenuWidth || h != kMenuHeight) {
+        checkAlive("before the menu pictures");
+        if (monotonicMs() > end) throw RunFailure("the menu did not come back after the run for its pictures");
+        waitMs(20);
+    }
+    waitMs(kSettleMs);
+    shoot("menu-main.png");
+    clickUntilChanged(kSettingsSpot, "settings button", screenChange);
+    shoot("menu-settings.png");
+    clickUntilChanged(kBackSpot, "back button", screenChange);
+}
+
 void Run::readFrameLog(RunResult& result) {
     const std::string text = readFrom(frameLogPath_, 0);
     if (text.empty()) {
@@ -356,8 +557,15 @@ RunResult Run::execute() {
     else
         benchmark(result);
     waitMs(kSettleMs);
+    if (options_.menuShots) shootMenusAfterTheRun();
     quitProgram();
     if (!options_.demo) readFrameLog(result);
+    // More than a second without a frame: the window was covered, moved or starved.
+    if (result.invalidReason.empty() && result.hasFrameLog && result.figures.longestFrameMs > 1000.0) {
+        char reason[96];
+        std::snprintf(reason, sizeof reason, "no frame was drawn for %.1f s", result.figures.longestFrameMs / 1000.0);
+        result.invalidReason = reason;
+    }
     return result;
 }
 

@@ -118,6 +118,12 @@ void ProgramWindow::outerOrigin(int& x, int& y) {
     }
 }
 
+bool ProgramWindow::viewable() {
+    XWindowAttributes attributes;
+    return window_ != 0 && XGetWindowAttributes(asDisplay(display_), window_, &attributes) &&
+           attributes.map_state == IsViewable;
+}
+
 void ProgramWindow::screenSize(int& width, int& height) {
     Display* d = asDisplay(display_);
     width = DisplayWidth(d, DefaultScreen(d));

@@ -26,6 +26,8 @@ public:
     // Of the drawing area: position on the screen and size, in pixels.
     void geometry(int& x, int& y, int& width, int& height);
     void screenSize(int& width, int& height);
+    // Mapped with all its ancestors, so that it can be seen.
+    bool viewable();
     // Where the window's outermost part (a window manager's frame, or the window itself when
     // there is none) has its top-left corner on the screen.
     void outerOrigin(int& x, int& y);
