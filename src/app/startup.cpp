@@ -40,6 +40,8 @@ void setWindowClass() {
     std::snprintf(windowClass, sizeof windowClass, "%s", kWindowClassName);
     XClassHint hint{instance, windowClass};
     XSetClassHint(display, window, &hint);
+    // Sent now, not with the main loop's first requests.
+    XFlush(display);
 }
 
 }  // namespace

@@ -14,8 +14,12 @@ using ShellEndToEnd = ProgramTest;
 
 TEST_F(ShellEndToEnd, WindowOpensWithTitlePositionAndMenuSize) {
     EXPECT_EQ(program->title(), "QOR DOZAR v1.3 by Ostrel.K");
-    // Desktops match the window to its entry by the class.
-    EXPECT_EQ(program->windowClass(), "dozar.QorDozar");
+    // Desktops match the window to its entry by the class, which the program sets just
+    // after the window appears.
+    std::string windowClass;
+    for (int waited = 0; waited < 2000 && (windowClass = program->windowClass()) != "dozar.QorDozar"; waited += 20)
+        sleepMs(20);
+    EXPECT_EQ(windowClass, "dozar.QorDozar");
     ASSERT_TRUE(program->waitForSize(512, 384, 2000));
     // A window manager puts its frame there, with the drawing area inside it.
     int x = 0, y = 0;
