@@ -197,6 +197,8 @@ private:
     long clickTime_ = 0;
     size_t nextShot_ = 0;
     int wantWidth_ = 0, wantHeight_ = 0;
+    // Pictures missing and the run allowed: the menus are blank, so clicks cannot be seen.
+    bool blindMenus_ = false;
     std::string frameLogPath_;
     bool progressShown_ = false;
     long lastProgress_ = 0;
@@ -274,7 +276,7 @@ void Run::launch() {
     }
     // A slow first frame (a cold shader cache, a loaded machine) must not eat the first click.
     const long menuDeadline = monotonicMs() + kWindowTimeoutMs;
-    while (!menuDrawn()) {
+    while (!blindMenus_ && !menuDrawn()) {
         checkAlive("before drawing its menu");
         checkDeadline("waiting for the menu to be drawn");
         if (monotonicMs() > menuDeadline)
@@ -300,6 +302,12 @@ bool Run::menuDrawn() {
 
 // Clicks until the window shows the click's effect, a few times before giving up.
 void Run::clickUntilChanged(Spot spot, const std::string& what, size_t (*enough)(const Picture&)) {
+    if (blindMenus_) {
+        window_->click(spot.x, spot.y, kHoldMs);
+        waitMs(kSettleMs);
+        checkAlive("on the menus");
+        return;
+    }
     for (int attempt = 1; attempt <= kClickTries; ++attempt) {
         Picture before;
         window_->capture(before);
@@ -321,10 +329,14 @@ void Run::clickUntilChanged(Spot spot, const std::string& what, size_t (*enough)
 // The program reports missing pictures on standard error before it opens its window; such a
 // run draws white surfaces and its score means nothing.
 void Run::refuseMissingPictures() {
-    if (options_.allowMissingPictures) return;
     const std::string said = program_->standardErrorTail();
     const size_t at = said.find(kMissingPicturesPrefix);
     if (at == std::string::npos) return;
+    if (options_.allowMissingPictures) {
+        say("warning: the program is missing pictures; its blank menus are clicked without checking\n");
+        blindMenus_ = true;
+        return;
+    }
     const size_t end = said.find('\n', at);
     throw RunFailure("the program is missing pictures, so its score would mean nothing (--allow-missing-pictures "
                      "scores it anyway); it said:\n" +
