@@ -111,8 +111,17 @@ public:
         cairo_line_to(cr_, width_ - kRight, y(fps));
         cairo_stroke(cr_);
         cairo_set_dash(cr_, nullptr, 0, 0);
-        if (labelLeft) text(kLeft + 4, y(fps) - 4, label, 11, 0.0, true);
-        else text(width_ - kRight - 4, y(fps) - 4, label, 11, 1.0, true);
+        // On a light box, so that the runs' lines do not cross the words.
+        cairo_select_font_face(cr_, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+        cairo_set_font_size(cr_, 11);
+        cairo_text_extents_t extents;
+        cairo_text_extents(cr_, label.c_str(), &extents);
+        const double left = labelLeft ? kLeft + 4 : width_ - kRight - 4 - extents.x_advance;
+        cairo_set_source_rgba(cr_, 1, 1, 1, 0.85);
+        cairo_rectangle(cr_, left - 2, y(fps) - 17, extents.x_advance + 4, 15);
+        cairo_fill(cr_);
+        cairo_set_source_rgb(cr_, c.r, c.g, c.b);
+        text(left, y(fps) - 5, label, 11, 0.0, true);
     }
 
 private:
