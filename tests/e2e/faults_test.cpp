@@ -62,7 +62,7 @@ TEST_F(FaultsEndToEnd, AFifoAmongThePicturesDoesNotBlockStartUp) {
     EXPECT_EQ(status, 0);
 }
 
-// Each runner plays a whole film, so both run at once.
+// Each runner plays a whole film, so both run at once, each on an X server of its own.
 TEST_F(FaultsEndToEnd, AScoreFileThatCannotTakeTheRecordIsReportedInTheProgramsWords) {
     const struct {
         const char* what;
@@ -83,7 +83,7 @@ TEST_F(FaultsEndToEnd, AScoreFileThatCannotTakeTheRecordIsReportedInTheProgramsW
         else fs::create_directory(work + "/score.txt");
         runs[i] = std::thread([&, i, here, work] {
             const auto start = std::chrono::steady_clock::now();
-            outcomes[i] = runRunner(DOZAR_BUILD_DIR, here, {"--workdir", work});
+            outcomes[i] = runRunner(DOZAR_BUILD_DIR, here, {"--workdir", work}, true);
             seconds[i] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         });
     }
