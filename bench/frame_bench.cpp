@@ -9,7 +9,8 @@
 #include "app/startup.h"
 #include "app/state.h"
 #include "app/toolkit.h"
-#include "fake_glut.h"
+#include "app/offscreen.h"
+#include "app/score.h"
 #include "platform/offscreen_context.h"
 #include "timeline/timeline.h"
 
@@ -19,11 +20,18 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kWidth = 800;
 constexpr int kHeight = 600;
-constexpr int kClick = 1000;  // ms on the fake clock
+constexpr int kClick = 1000;  // ms on the stepped clock
+
+int steppedMs = 0;
+
+void setClock(int ms) {
+    steppedMs = ms;
+    setSteppedClock(ms);
+}
 
 void playTo(int runTime) {
-    for (int t = fakeGlut().elapsedMs - kClick + 5; t <= runTime; t += 5) {
-        fakeGlut().elapsedMs = kClick + t;
+    for (int t = steppedMs - kClick + 5; t <= runTime; t += 5) {
+        setClock(kClick + t);
         timelineTick(0);
     }
 }
@@ -45,8 +53,7 @@ int main(int argc, char** argv) {
     glViewport(0, 0, kWidth, kHeight);
     setUpGlState();
     loadAllTextures();
-    fakeGlut().windowWidth = kWidth;
-    fakeGlut().windowHeight = kHeight;
+    useOffscreenToolkit(kWidth, kHeight, true);
     resolutionIndex = 4;
 
     std::printf("Frame time at %d x %d on %s, %d frames each\n", kWidth, kHeight,
@@ -55,11 +62,11 @@ int main(int argc, char** argv) {
     const double menu = millisecondsPerFrame(frames);
     std::printf("%-10s %10.2f %10.1f\n", "menu", menu, 1000.0 / menu);
 
-    fakeGlut().elapsedMs = kClick - 5;
+    setClock(kClick - 5);
     timelineTick(0);
     sceneNumber = 1;
     menuScreen = 0;
-    fakeGlut().elapsedMs = kClick;
+    setClock(kClick);
     timelineTick(0);
     double total = 0;
     int sceneStart = 0;  // run time, ms
@@ -74,13 +81,13 @@ int main(int argc, char** argv) {
     std::printf("%-10s %10.2f %10.1f\n", "mean", total / scenes, 1000.0 * scenes / total);
 
     // The whole film's ticks, without drawing.
-    fakeGlut().elapsedMs = kClick - 5;
+    setClock(kClick - 5);
     sceneNumber = 0;
     menuScreen = 1;
     timelineTick(0);
     sceneNumber = 1;
     menuScreen = 0;
-    fakeGlut().elapsedMs = kClick;
+    setClock(kClick);
     const auto start = Clock::now();
     timelineTick(0);
     const int filmEnd = filmScript.back().endTime;
@@ -88,5 +95,21 @@ int main(int argc, char** argv) {
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     const int ticks = filmEnd / kTickPeriodMs + 1;
     std::printf("timeline: %d ticks in %.2f ms, %.0f ns per tick\n", ticks, seconds * 1000, seconds * 1e9 / ticks);
+
+    // What the off-screen front end adds to each frame: its loop's check of the timer queue
+    // and of the redisplay flag, with two timers waiting as in a run.
+    useOffscreenToolkit(kWidth, kHeight, true);
+    setClock(0);
+    toolkitTimer(5, timelineTick, 0);
+    toolkitTimer(1000, fpsTimerTick, 0);
+    constexpr int kLoops = 1000000;
+    int redisplays = 0;
+    const auto loopStart = Clock::now();
+    for (int i = 0; i < kLoops; ++i) {
+        runDueTimers();
+        redisplays += takeRedisplay() ? 1 : 0;
+    }
+    const double loopNs = std::chrono::duration<double, std::nano>(Clock::now() - loopStart).count() / kLoops;
+    std::printf("off-screen loop: %.1f ns per frame besides drawing (%d redisplays)\n", loopNs, redisplays);
     return 0;
 }

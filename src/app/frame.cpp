@@ -47,12 +47,12 @@ void applyProjection(int width, int height) {
 }
 
 void displayFrame() {
-    windowWidth = glutGet(GLUT_WINDOW_WIDTH);
-    windowHeight = glutGet(GLUT_WINDOW_HEIGHT);
+    windowWidth = toolkitGet(GLUT_WINDOW_WIDTH);
+    windowHeight = toolkitGet(GLUT_WINDOW_HEIGHT);
 
     applyProjection(windowWidth, windowHeight);
 
-    glutPostRedisplay();
+    toolkitPostRedisplay();
 
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glLoadIdentity();
@@ -104,7 +104,7 @@ void displayFrame() {
     glEnable(GL_DEPTH_TEST);
 
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glutSwapBuffers();
+    toolkitFinishFrame();
 
     ++framesThisSecond;
     if (sceneNumber > 0) {

@@ -30,7 +30,7 @@ void abortRun() {
 void leaveFullScreenDemo() {
     resolutionIndex = kMenuResolutionIndex;
     applyResolution();
-    glutPositionWindow(savedWindowX, savedWindowY);
+    toolkitPositionWindow(savedWindowX, savedWindowY);
     schedulePlacement();
 }
 
@@ -97,13 +97,13 @@ void applyResolution() {
     if (resolutionIndex >= 0 && resolutionIndex < kResolutionCount) {
         windowWidth = resolutionTable[resolutionIndex].width;
         windowHeight = resolutionTable[resolutionIndex].height;
-        glutReshapeWindow(windowWidth, windowHeight);
+        toolkitReshapeWindow(windowWidth, windowHeight);
         isFullScreen = 0;
     } else if (resolutionIndex == kFullScreenIndex) {
-        savedWindowX = glutGet(GLUT_WINDOW_X);
-        savedWindowY = glutGet(GLUT_WINDOW_Y);
+        savedWindowX = toolkitGet(GLUT_WINDOW_X);
+        savedWindowY = toolkitGet(GLUT_WINDOW_Y);
         isFullScreen = 1;
-        glutFullScreen();
+        toolkitFullScreen();
         schedulePlacement();
     }
 }
@@ -111,11 +111,11 @@ void applyResolution() {
 void restoreMenuWindow() {
     // A full-screen window may report position 0; freeglut also says so directly (under X
     // without a window manager it reports the negated window position instead).
-    if (glutGet(GLUT_WINDOW_X) == 0 || glutGet(GLUT_WINDOW_Y) == 0 || glutGet(GLUT_FULL_SCREEN) == 1)
-        glutPositionWindow(savedWindowX, savedWindowY);
+    if (toolkitGet(GLUT_WINDOW_X) == 0 || toolkitGet(GLUT_WINDOW_Y) == 0 || toolkitGet(GLUT_FULL_SCREEN) == 1)
+        toolkitPositionWindow(savedWindowX, savedWindowY);
     windowWidth = kMenuWindowWidth;
     windowHeight = kMenuWindowHeight;
-    glutReshapeWindow(kMenuWindowWidth, kMenuWindowHeight);
+    toolkitReshapeWindow(kMenuWindowWidth, kMenuWindowHeight);
 }
 
 void placeWindowWhenDue() {
@@ -125,11 +125,11 @@ void placeWindowWhenDue() {
     if (sceneNumber == 0) return;
     bool settled = true;
     if (isFullScreen == 1) {
-        settled = placeUnframedWindow(true, 0, 0, 0, 0);
+        settled = toolkitPlaceWindow(true, 0, 0, 0, 0);
     } else if (resolutionIndex >= 0 && resolutionIndex < kResolutionCount) {
         // The size the keys asked for; the frames read back whatever the toolkit made of it.
         const Resolution& size = resolutionTable[resolutionIndex];
-        settled = placeUnframedWindow(false, savedWindowX, savedWindowY, size.width, size.height);
+        settled = toolkitPlaceWindow(false, savedWindowX, savedWindowY, size.width, size.height);
     }
     if (!settled && --windowPlacementChecksLeft > 0) windowPlacementDueAt = currentTickTime + kPlacementDelayMs;
 }

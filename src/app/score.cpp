@@ -28,7 +28,7 @@ void storeDigits(int count, int* slots, int slotCount) {
 }  // namespace
 
 void fpsTimerTick(int) {
-    glutTimerFunc(1000, fpsTimerTick, 0);
+    toolkitTimer(1000, fpsTimerTick, 0);
     const int frames = framesThisSecond;
     framesThisSecond = 0;
     for (int& slot : fpsDigits) slot = kBlankDigit;

@@ -12,9 +12,12 @@
 #include "app/frame.h"
 #include "app/frame_log.h"
 #include "app/input.h"
+#include "app/offscreen.h"
+#include "app/offscreen_options.h"
 #include "app/score.h"
 #include "app/state.h"
 #include "app/toolkit.h"
+#include "app/validation.h"
 #include "app/vsync.h"
 #include "scenery/pictures.h"
 #include "scenery/runway.h"
@@ -75,6 +78,22 @@ void findPictureRoot() {
 }
 
 int runDozar(int argc, char** argv) {
+    const FrontEndOptions options = parseFrontEndOptions(argc, argv);
+    if (!options.error.empty()) {
+        std::fprintf(stderr, "dozar: %s\nOptions without a window:\n%s", options.error.c_str(), kOffscreenUsage);
+        return 2;
+    }
+    switch (options.frontEnd) {
+        case FrontEnd::kOffscreen:
+            openFrameLogFromEnvironment();
+            return runOffscreenBenchmark(options.settings);
+        case FrontEnd::kValidate: return runValidation(options.directory, options.settings, options.referenceDir);
+        case FrontEnd::kMoments: return writeMomentPictures(options.directory, options.settings);
+        case FrontEnd::kSoftwareMoments: return writeSoftwareMoments(options.settings);
+        case FrontEnd::kListDevices: return listDevices();
+        case FrontEnd::kWindowed: break;
+    }
+
     openFrameLogFromEnvironment();
     glutInit(&argc, argv);
     // What the toolkit left must be ours.

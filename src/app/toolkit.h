@@ -2,11 +2,14 @@
 // The one place where the windowing toolkit and OpenGL are reached from.
 #include <GL/freeglut.h>  // also brings GL/gl.h and GL/glu.h
 
-// Milliseconds since the program started. The toolkit's own elapsed time follows the wall
-// clock here, which jumps when the clock is set; a benchmark needs a clock that does not.
+// Milliseconds since the program started, on the active toolkit's clock.
 int elapsedMilliseconds();
 
-// Microseconds on the same clock, for the frame log's stamps.
+// The monotonic clock, ms since the program started. The toolkit's own elapsed time follows
+// the wall clock here, which jumps when the clock is set; a benchmark needs one that does not.
+int monotonicMilliseconds();
+
+// Microseconds on the monotonic clock, for the frame log's stamps.
 long long elapsedMicroseconds();
 
 // Under X without a window manager the toolkit leaves a window that enters full screen shifted
@@ -15,3 +18,33 @@ long long elapsedMicroseconds();
 // x, y with width x height (px); a framed window is left to its window manager. True when
 // there was nothing to do, false when the window was moved (worth checking again).
 bool placeUnframedWindow(bool fullScreen, int x, int y, int width, int height);
+
+// The window services the program uses, one table per front end: the windowed one forwards
+// to freeglut, the off-screen one answers from its surface and runs its own timers.
+struct Toolkit {
+    int (*clock)();                                          // ms, see elapsedMilliseconds
+    int (*get)(GLenum what);                                 // window position and size, full screen
+    void (*postRedisplay)();
+    void (*finishFrame)();                                   // swap, or wait for the frame's end
+    void (*timer)(unsigned int ms, void (*callback)(int), int value);
+    void (*reshapeWindow)(int width, int height);            // px
+    void (*positionWindow)(int x, int y);                    // px
+    void (*fullScreen)();
+    int (*window)();                                         // 0 once the window is gone
+    bool (*placeWindow)(bool fullScreen, int x, int y, int width, int height);  // see placeUnframedWindow
+};
+
+extern const Toolkit glutToolkit;
+
+// Selects the toolkit every call below reaches; nullptr selects freeglut's.
+void useToolkit(const Toolkit* toolkit);
+
+int toolkitGet(GLenum what);
+void toolkitPostRedisplay();
+void toolkitFinishFrame();
+void toolkitTimer(unsigned int ms, void (*callback)(int), int value);
+void toolkitReshapeWindow(int width, int height);
+void toolkitPositionWindow(int x, int y);
+void toolkitFullScreen();
+int toolkitWindow();
+bool toolkitPlaceWindow(bool fullScreen, int x, int y, int width, int height);

@@ -18,6 +18,6 @@ const long long startMs = startUs / 1000;
 
 }  // namespace
 
-int elapsedMilliseconds() { return static_cast<int>(nowMs() - startMs); }
+int monotonicMilliseconds() { return static_cast<int>(nowMs() - startMs); }
 
 long long elapsedMicroseconds() { return nowUs() - startUs; }

@@ -104,8 +104,8 @@ const SceneDrawing& sceneDrawing(int scene) {
 }
 
 void timelineTick(int) {
-    glutTimerFunc(kTickPeriodMs, timelineTick, 0);
-    if (glutGetWindow() == 0) endProcess();
+    toolkitTimer(kTickPeriodMs, timelineTick, 0);
+    if (toolkitWindow() == 0) endProcess();
     previousTickTime = currentTickTime;
     currentTickTime = elapsedMilliseconds();
     timeStep = currentTickTime - previousTickTime;

@@ -17,17 +17,16 @@ float widthNeedleAngle = 0.0f;
 float heightNeedleAngle = 0.0f;
 float checkMarkOffset = 0.0f;
 
-namespace {
-
-// ---- Click handling ----
-
-// The film plays from scene 1 at the chosen size.
 void playFilm(int demo) {
     sceneNumber = 1;
     menuScreen = 0;
     demoMode = demo;
     applyResolution();
 }
+
+namespace {
+
+// ---- Click handling ----
 
 void openSettings(int) {
     sceneNumber = 0;
@@ -220,6 +219,6 @@ void spinIdleNeedles() {
 }
 
 void setResultNeedles() {
-    widthNeedleAngle = dialAngle(kWidthMarks, kLargestWidthMark, glutGet(GLUT_WINDOW_WIDTH));
-    heightNeedleAngle = dialAngle(kHeightMarks, kLargestHeightMark, glutGet(GLUT_WINDOW_HEIGHT));
+    widthNeedleAngle = dialAngle(kWidthMarks, kLargestWidthMark, toolkitGet(GLUT_WINDOW_WIDTH));
+    heightNeedleAngle = dialAngle(kHeightMarks, kLargestHeightMark, toolkitGet(GLUT_WINDOW_HEIGHT));
 }

@@ -11,6 +11,8 @@ extern float checkMarkOffset;         // world units below the first resolution 
 void loadMenuTextures();
 void drawMenu();
 void handleMenuClick();
+// What the benchmark (0) and demo (1) buttons do: the film plays from scene 1 at the chosen size.
+void playFilm(int demo);
 void updateCheckMark();
 void spinIdleNeedles();
 void setResultNeedles();

@@ -18,7 +18,7 @@ void record(const std::string& call) {
 FakeGlut& fakeGlut() { return state; }
 void resetFakeGlut() { state = FakeGlut(); }
 
-int elapsedMilliseconds() {
+int monotonicMilliseconds() {
     ++state.clockReads;
     return state.clock ? state.clock() : state.elapsedMs;
 }

@@ -1,0 +1,188 @@
+#include "app/offscreen.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <stdexcept>
+
+#include "app/frame.h"
+#include "app/frame_log.h"
+#include "app/input.h"
+#include "app/score.h"
+#include "app/startup.h"
+#include "app/state.h"
+#include "app/timer_queue.h"
+#include "app/toolkit.h"
+#include "timeline/script.h"
+#include "timeline/timeline.h"
+#include "ui/menu.h"
+
+namespace {
+
+struct OffscreenSurface {
+    int width = 0;   // px
+    int height = 0;  // px
+    bool stepped = false;
+    int steppedMs = 0;
+    bool redisplay = false;
+    bool timerLost = false;
+    TimerQueue timers;
+};
+
+OffscreenSurface surface;
+
+int offscreenClock() { return surface.stepped ? surface.steppedMs : monotonicMilliseconds(); }
+
+int offscreenGet(GLenum what) {
+    switch (what) {
+        case GLUT_WINDOW_WIDTH: return surface.width;
+        case GLUT_WINDOW_HEIGHT: return surface.height;
+        case GLUT_ELAPSED_TIME: return offscreenClock();
+        default: return 0;  // position 0, not full screen
+    }
+}
+
+void offscreenPostRedisplay() { surface.redisplay = true; }
+void offscreenFinishFrame() { glFinish(); }
+
+void offscreenTimer(unsigned int ms, void (*callback)(int), int value) {
+    if (!surface.timers.add(offscreenClock() + int(ms), callback, value)) surface.timerLost = true;
+}
+
+// The surface keeps its size and place.
+void ignoreSize(int, int) {}
+void ignoreFullScreen() {}
+int surfaceOpen() { return 1; }
+bool surfacePlaced(bool, int, int, int, int) { return true; }
+
+const Toolkit offscreenToolkit = {
+    offscreenClock, offscreenGet, offscreenPostRedisplay, offscreenFinishFrame, offscreenTimer,
+    ignoreSize,     ignoreSize,   ignoreFullScreen,       surfaceOpen,          surfacePlaced,
+};
+
+// The size's own entry of the run resolutions, else the full-screen one: either way the
+// frame never resizes the surface.
+int resolutionIndexFor(int width, int height) {
+    for (int i = 0; i < kResolutionCount; ++i)
+        if (resolutionTable[i].width == width && resolutionTable[i].height == height) return i;
+    return kFullScreenIndex;
+}
+
+// What start-up and a click on the benchmark button do, without a window.
+void startBenchmark(int width, int height) {
+    setUpGlState();
+    loadAllTextures();
+    toolkitTimer(0, timelineTick, 0);
+    toolkitTimer(0, fpsTimerTick, 0);
+    resolutionIndex = resolutionIndexFor(width, height);
+    playFilm(0);
+}
+
+}  // namespace
+
+void useOffscreenToolkit(int width, int height, bool stepped) {
+    surface.width = width;
+    surface.height = height;
+    surface.stepped = stepped;
+    surface.steppedMs = 0;
+    surface.redisplay = true;  // the first frame, as when a window is shown
+    surface.timerLost = false;
+    surface.timers.clear();
+    useToolkit(&offscreenToolkit);
+}
+
+void setSteppedClock(int ms) { surface.steppedMs = ms; }
+
+bool runDueTimers() {
+    surface.timers.runDue(offscreenClock());
+    return !surface.timerLost;
+}
+
+bool takeRedisplay() {
+    const bool asked = surface.redisplay;
+    surface.redisplay = false;
+    return asked;
+}
+
+int runOffscreenBenchmark(const OffscreenSettings& settings) {
+    try {
+        OffscreenContext context(settings.width, settings.height, settings.device);
+        std::printf("Renderer: %s (%s)\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
+                    context.platform().c_str());
+        std::fflush(stdout);
+        if (frameLogOn()) {
+            frameLogQueryRenderer();
+            // No swap here, so nothing waits for a retrace.
+            frameLogSetSwapControl("offscreen", true);
+        }
+        useOffscreenToolkit(settings.width, settings.height, false);
+        startBenchmark(settings.width, settings.height);
+
+        // The toolkit's loop: due timers, then the frame when one was asked for. The run is
+        // over when the timeline leaves the film; its count is cleared then, so the frames
+        // finished while the film played are kept here as well.
+        int score = 0;
+        int finished = 0;
+        bool started = false;
+        while (true) {
+            const int countBeforeTick = dozarFrameCount;
+            if (!runDueTimers()) throw std::runtime_error("a timer could not be set");
+            if (sceneNumber > 0) {
+                started = true;
+            } else if (started) {
+                score = countBeforeTick;
+                break;
+            }
+            if (takeRedisplay()) {
+                displayFrame();
+                if (sceneNumber > 0) ++finished;
+            }
+        }
+        useToolkit(nullptr);
+        std::printf("Resolution: %d x %d\nFrames finished: %d\nScore: %d\n", settings.width, settings.height,
+                    finished, score);
+        return 0;
+    } catch (const std::exception& error) {
+        useToolkit(nullptr);
+        std::fprintf(stderr, "dozar: off-screen run failed: %s\n", error.what());
+        return 1;
+    }
+}
+
+std::vector<FilmMoment> filmMoments() {
+    std::vector<FilmMoment> moments;
+    int start = 0;
+    for (size_t i = 0; i < filmScript.size(); ++i) {
+        const int end = filmScript[i].endTime;
+        for (int part : {4, 2}) {
+            const int at = start + (end - start) / part;
+            moments.push_back({int(i) + 1, at - at % kTickPeriodMs});
+        }
+        start = end;
+    }
+    return moments;
+}
+
+void renderFilmMoments(int width, int height, const std::vector<FilmMoment>& moments,
+                       const std::function<void(const FilmMoment&, const Frame&)>& take) {
+    useOffscreenToolkit(width, height, true);
+    startBenchmark(width, height);
+    runDueTimers();  // the first tick starts the run at 0 ms
+    Frame frame(size_t(width) * size_t(height) * 3);
+    Frame rows(frame.size());
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    int now = 0;
+    for (const FilmMoment& moment : moments) {
+        while (now - runStartTime < moment.runTimeMs) {
+            now += kTickPeriodMs;
+            setSteppedClock(now);
+            if (!runDueTimers()) throw std::runtime_error("a timer could not be set");
+        }
+        displayFrame();
+        glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, rows.data());
+        const size_t stride = size_t(width) * 3;
+        for (int y = 0; y < height; ++y)
+            std::copy_n(rows.data() + size_t(height - 1 - y) * stride, stride, frame.data() + size_t(y) * stride);
+        take(moment, frame);
+    }
+    useToolkit(nullptr);
+}

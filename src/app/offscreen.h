@@ -1,0 +1,45 @@
+#pragma once
+// The film without a window system: a benchmark run on an off-screen surface, and film
+// moments reached by stepping the clock in exact timeline ticks.
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "platform/offscreen_context.h"
+
+struct OffscreenSettings {
+    int width = 800;   // px
+    int height = 600;  // px
+    int device = kFirstGpuDevice;
+};
+
+// Installs the off-screen toolkit for a surface of this size: window queries answer the
+// surface's size, a frame ends with glFinish, timers run from its own queue. Its clock is the
+// monotonic one, or, when stepped, the value last given to setSteppedClock.
+void useOffscreenToolkit(int width, int height, bool stepped);
+void setSteppedClock(int ms);
+// Runs the timers due now; false when a timer could not be set (the queue was full).
+bool runDueTimers();
+// True once the frame routine has asked for another frame, cleared by the call.
+bool takeRedisplay();
+
+// Plays one benchmark run of the film as the windowed program would after a click on the
+// benchmark button, appends its record to score.txt and prints the renderer and the score.
+// Returns the exit status.
+int runOffscreenBenchmark(const OffscreenSettings& settings);
+
+struct FilmMoment {
+    int scene;      // 1..9
+    int runTimeMs;  // ms after the run started, a multiple of the tick period
+};
+
+// Two moments in each scene of the film: a quarter and half-way through it.
+std::vector<FilmMoment> filmMoments();
+
+// Rows of 8-bit RGB, top row first.
+using Frame = std::vector<uint8_t>;
+
+// Steps a benchmark run in exact ticks on a stepped clock and hands over the frame drawn at
+// each moment, in order. Needs a current context of width x height.
+void renderFilmMoments(int width, int height, const std::vector<FilmMoment>& moments,
+                       const std::function<void(const FilmMoment&, const Frame&)>& take);
