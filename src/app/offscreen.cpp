@@ -153,8 +153,8 @@ std::vector<FilmMoment> filmMoments() {
     int start = 0;
     for (size_t i = 0; i < filmScript.size(); ++i) {
         const int end = filmScript[i].endTime;
-        for (int part : {4, 2}) {
-            const int at = start + (end - start) / part;
+        for (int quarters : {1, 3}) {
+            const int at = start + (end - start) * quarters / 4;
             moments.push_back({int(i) + 1, at - at % kTickPeriodMs});
         }
         start = end;

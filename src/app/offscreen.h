@@ -33,7 +33,9 @@ struct FilmMoment {
     int runTimeMs;  // ms after the run started, a multiple of the tick period
 };
 
-// Two moments in each scene of the film: a quarter and half-way through it.
+// Two moments in each scene of the film, a quarter and three quarters through it. They lie
+// far enough apart that no moment's frame-rate counter (the frames of the last whole second
+// of run time) holds the frame of the moment before.
 std::vector<FilmMoment> filmMoments();
 
 // Rows of 8-bit RGB, top row first.

@@ -119,9 +119,12 @@ TEST(FilmMoments, TwoTickAlignedMomentsInsideEachScene) {
             EXPECT_GT(moment.runTimeMs, start);
             EXPECT_LT(moment.runTimeMs, filmScript[scene].endTime);
         }
-        EXPECT_LT(moments[scene * 2].runTimeMs, moments[scene * 2 + 1].runTimeMs);
         start = filmScript[scene].endTime;
     }
+    // A frame drawn in second k of the run shows on the counter through second k + 1.
+    for (size_t i = 1; i < moments.size(); ++i)
+        EXPECT_GE(moments[i].runTimeMs / 1000, moments[i - 1].runTimeMs / 1000 + 2)
+            << moments[i - 1].runTimeMs << " then " << moments[i].runTimeMs;
 }
 
 namespace {

@@ -121,3 +121,35 @@ TEST_F(RunnerFailures, CommandLineConventions) {
 }
 
 }  // namespace
+
+// --offscreen runs the program's own off-screen run: no X server, the size as its argument,
+// the record it leaves in score.txt. The fakes write the record a real run would.
+TEST_F(RunnerFailures, OffscreenRunsThroughTheProgramsOwnMode) {
+    const std::string record = "printf 'Sat Dec 12 17:30:05 2026\\nResolution %s\\nAverage FPS 1.1\\nScore 123\\n\\n' ";
+    const struct {
+        const char* name;
+        std::string script;
+        int status;
+        const char* said;  // on standard output when it passes, on standard error otherwise
+    } cases[] = {
+        {"plays", "echo \"$@\" > \"$0.args\"; " + record + "'640 x 480' >> score.txt", 0, "Score: 123"},
+        {"fails", "echo 'no EGL display' >&2; exit 3",
+         1, "the off-screen program exited with status 3; its standard error said:\nno EGL display"},
+        {"writes nothing", "exit 0", 1, "ended without a whole record in score.txt"},
+        {"half a record", "printf 'Sat Dec 12 17:30:05 2026\\nResolution 640 x 480\\n' >> score.txt", 1,
+         "ended without a whole record"},
+        {"wrong size", record + "'800 x 600' >> score.txt", 1, "drawn at 800 x 600, not at the chosen 640 x 480"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string program = fake("off", c.script);
+        const Outcome o = runner({"--offscreen", "--program", program, "--resolution", "640x480", "--timeout", "20"}, true);
+        EXPECT_EQ(o.status, c.status) << o.err;
+        EXPECT_NE((c.status == 0 ? o.out : o.err).find(c.said), std::string::npos) << o.out << o.err;
+        EXPECT_EQ(o.err.find("Xvfb"), std::string::npos) << o.err;
+        if (c.status == 0) {
+            EXPECT_NE(o.out.find("Launch to end: "), std::string::npos) << o.out;
+            EXPECT_EQ(readWholeFile(program + ".args"), "--offscreen --size 640x480\n");
+        }
+    }
+}

@@ -96,6 +96,7 @@ TEST(RunnerOptionsParsing, AcceptsTheDocumentedForms) {
     EXPECT_EQ(o.resolutionIndex, 4);
     EXPECT_EQ(o.repeat, 1);
     EXPECT_FALSE(o.demo);
+    EXPECT_FALSE(o.offscreen);
     EXPECT_DOUBLE_EQ(effectiveTimeout(o), 167.5);
 
     // Every size the program offers, named from its own table, and the three spellings.
@@ -112,6 +113,21 @@ TEST(RunnerOptionsParsing, AcceptsTheDocumentedForms) {
             EXPECT_EQ(chosen.resolutionIndex, i) << form[0];
             EXPECT_EQ(chosen.width, i == kFullScreenIndex ? 0 : resolutionTable[i].width) << form[0];
         }
+    RunnerOptions offscreen;
+    ASSERT_TRUE(parse({"--offscreen", "--resolution", "1024x768", "--repeat", "2", "--json", "o.json"}, offscreen, error))
+        << error;
+    EXPECT_TRUE(offscreen.offscreen);
+    EXPECT_EQ(offscreen.width, 1024);
+    EXPECT_EQ(offscreen.repeat, 2);
+
+    const struct {
+        const char* text;
+        int index;
+    } resolutions[] = {{"320x240", 0}, {"512x384", 2}, {"1280x1024", 6}, {"fullscreen", 7}};
+    for (const auto& r : resolutions) {
+        RunnerOptions chosen;
+        ASSERT_TRUE(parse({"--resolution", r.text}, chosen, error)) << r.text << ": " << error;
+        EXPECT_EQ(chosen.resolutionIndex, r.index) << r.text;
     }
 
     RunnerOptions many;
@@ -168,6 +184,10 @@ TEST(RunnerOptionsParsing, RejectsBadCommandLinesSayingWhy) {
         {{"--plot-size", "100x100"}, "--plot-size 100x100"},
         {{"--plot-size", "800"}, "--plot-size 800"},
         {{"--compare", "a.json"}, "--compare needs two result files"},
+        {{"--offscreen", "--demo"}, "--offscreen plays benchmark runs only"},
+        {{"--offscreen", "--screenshot-at", "500"}, "--offscreen takes no screenshots"},
+        {{"--menu-shots", "--offscreen"}, "--offscreen takes no screenshots"},
+        {{"--offscreen", "--resolution", "fullscreen"}, "--offscreen has no full screen"},
         {{"--fast"}, "unknown option --fast"},
         {{"--fast=1"}, "unknown option --fast"},
         {{"-dx"}, "unknown option -x"},

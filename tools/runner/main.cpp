@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -67,10 +68,12 @@ int main(int argc, char** argv) {
     std::string failure;
     try {
         const std::string program = resolveProgram(options);
-        DisplayServer display;
-        if (display.ownServer()) say("no DISPLAY; started Xvfb on %s\n", display.name().c_str());
-        context.display = display.name();
-        context.ownXvfb = display.ownServer();
+        // An off-screen run needs no X server.
+        std::unique_ptr<DisplayServer> display;
+        if (!options.offscreen) display = std::make_unique<DisplayServer>();
+        if (display && display->ownServer()) say("no DISPLAY; started Xvfb on %s\n", display->name().c_str());
+        context.display = display ? display->name() : "none (off-screen)";
+        context.ownXvfb = display && display->ownServer();
         if (options.warmup) {
             say("warm-up: one %s run, not measured\n", options.demo ? "demo" : "benchmark");
             RunnerOptions warmup = options;  // no pictures of the unmeasured run
@@ -79,8 +82,8 @@ int main(int argc, char** argv) {
             runOnce(warmup, program, 0);
         }
         failure = collectRuns(options.repeat, [&](int n) {
-            say("run %d of %d: %s %s run of %s\n", n, options.repeat,
-                         context.resolution.c_str(), options.demo ? "demo" : "benchmark", program.c_str());
+            say("run %d of %d: %s %s run of %s\n", n, options.repeat, context.resolution.c_str(),
+                options.demo ? "demo" : options.offscreen ? "off-screen benchmark" : "benchmark", program.c_str());
             RunResult result = runOnce(options, program, n);
             if (options.demo) {
                 std::printf("Demo run of %s ended as asked; no record written\n", context.resolution.c_str());
@@ -88,7 +91,7 @@ int main(int argc, char** argv) {
             }
             if (options.repeat > 1) std::printf("Run %d of %d\n", n, options.repeat);
             std::fputs(result.record.text.c_str(), stdout);
-            std::printf("Click to record: %.2f s\n", result.seconds);
+            std::printf(options.offscreen ? "Launch to end: %.2f s\n" : "Click to record: %.2f s\n", result.seconds);
             std::printf("Score: %ld\n", result.record.score);
             if (!result.invalidReason.empty()) {
                 std::printf("Invalid run: %s\n", result.invalidReason.c_str());

@@ -117,6 +117,7 @@ bool addCompareFile(const std::string& text, RunnerOptions& o, std::string&) {
 bool setDemo(const std::string&, RunnerOptions& o, std::string&) { return o.demo = true; }
 bool setWarmup(const std::string&, RunnerOptions& o, std::string&) { return o.warmup = true; }
 bool setForce(const std::string&, RunnerOptions& o, std::string&) { return o.force = true; }
+bool setOffscreen(const std::string&, RunnerOptions& o, std::string&) { return o.offscreen = true; }
 bool setMenuShots(const std::string&, RunnerOptions& o, std::string&) { return o.menuShots = true; }
 bool setAllowMissing(const std::string&, RunnerOptions& o, std::string&) { return o.allowMissingPictures = true; }
 bool setHelp(const std::string&, RunnerOptions& o, std::string&) { return o.help = true; }
@@ -143,6 +144,9 @@ const OptionSpec kOptions[] = {
     {"demo", 'd', nullptr, setDemo,
      "start a demo run; it plays until the last screenshot (one pass\nof the film without screenshots), then is "
      "stopped; no score"},
+    {"offscreen", 0, nullptr, setOffscreen,
+     "the program's own run without a window (dozar --offscreen):\nno X server; the time is from launch to the "
+     "program's end"},
     {"repeat", 'n', "N", setRepeat, "N runs, then the mean, median and relative standard deviation"},
     {"csv", 0, "FILE", setText<&RunnerOptions::csvPath>, "write one line per run"},
     {"json", 0, "FILE", setText<&RunnerOptions::jsonPath>, "write the runs and their statistics"},
@@ -267,6 +271,14 @@ bool parseOptions(int argc, const char* const* argv, RunnerOptions& options, std
     if (!options.compare.empty() && options.compare.size() != 2) {
         error = "--compare needs two result files written by --json";
         return false;
+    }
+    if (options.offscreen) {
+        // The off-screen program plays one benchmark run with no window to look at.
+        if (options.demo) error = "--offscreen plays benchmark runs only: leave out --demo";
+        else if (!options.screenshotTimes.empty() || options.menuShots)
+            error = "--offscreen takes no screenshots (dozar --moments DIR draws the film's moments)";
+        else if (options.resolutionIndex == kFullScreenIndex) error = "--offscreen has no full screen: give --resolution WxH";
+        if (!error.empty()) return false;
     }
     return true;
 }

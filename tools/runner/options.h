@@ -8,6 +8,7 @@ struct RunnerOptions {
     int resolutionIndex = 4;
     int width = 800, height = 600;  // 0 x 0 for full screen
     bool demo = false;
+    bool offscreen = false;  // the program's own off-screen run instead of an X server
     int repeat = 1;
     std::string csvPath;
     std::string jsonPath;

@@ -12,8 +12,13 @@
 
 #include "failure.h"
 
-ProgramProcess::ProgramProcess(const std::string& path, const std::string& workDir, const std::string& stderrPath)
+ProgramProcess::ProgramProcess(const std::string& path, const std::string& workDir, const std::string& stderrPath,
+                               const std::vector<std::string>& args)
     : stderrPath_(stderrPath) {
+    // Made before the fork: the child only execs.
+    std::vector<char*> argv{const_cast<char*>(path.c_str())};
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
     // A close-on-exec pipe carries errno back when exec fails, so that a missing or
     // non-executable program is told apart from one that exits with status 127.
     int fds[2];
@@ -35,7 +40,7 @@ ProgramProcess::ProgramProcess(const std::string& path, const std::string& workD
             dup2(null, 1);
         }
         if (error == 0) {
-            execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+            execv(path.c_str(), argv.data());
             error = errno;
         }
         if (write(fds[1], &error, sizeof error) < 0) _exit(126);

@@ -3,12 +3,14 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 class ProgramProcess {
 public:
-    // Starts path in workDir, its standard error to stderrPath. Throws RunFailure when the
-    // program cannot be executed at all.
-    ProgramProcess(const std::string& path, const std::string& workDir, const std::string& stderrPath);
+    // Starts path with args in workDir, its standard error to stderrPath. Throws RunFailure
+    // when the program cannot be executed at all.
+    ProgramProcess(const std::string& path, const std::string& workDir, const std::string& stderrPath,
+                   const std::vector<std::string>& args = {});
     ~ProgramProcess();
     ProgramProcess(const ProgramProcess&) = delete;
     ProgramProcess& operator=(const ProgramProcess&) = delete;

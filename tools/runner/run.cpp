@@ -167,6 +167,7 @@ private:
     void waitForStart();
     void benchmark(RunResult& result);
     void demo();
+    void offscreenBenchmark(RunResult& result);
     void takeDueScreenshots(long now);
     void save(const Picture& picture, const std::string& name);
     void shoot(const std::string& name);
@@ -557,9 +558,40 @@ void Run::readFrameLog(RunResult& result) {
     result.figures = summarizeFrames(result.frameLog.frames);
 }
 
+// The program plays one benchmark run by itself and ends once its record is written.
+void Run::offscreenBenchmark(RunResult& result) {
+    deadline_ = monotonicMs() + long(effectiveTimeout(options_) * 1000.0);
+    clickTime_ = monotonicMs();
+    result.startedAt = isoDateNow();
+    frameLogPath_ = temp_.path() + "/frames.log";
+    setenv("DOZAR_FRAME_LOG", frameLogPath_.c_str(), 1);
+    program_ = std::make_unique<ProgramProcess>(programPath_, workDir_, temp_.path() + "/stderr.txt",
+                                                std::vector<std::string>{"--offscreen", "--size",
+                                                                         std::to_string(options_.width) + "x" +
+                                                                             std::to_string(options_.height)});
+    while (program_->running()) {
+        checkDeadline("waiting for the off-screen run to end");
+        pause(20);
+    }
+    result.seconds = double(monotonicMs() - clickTime_) / 1000.0;
+    if (program_->exitCode() != 0 || program_->howItEnded().find("signal") != std::string::npos)
+        throw RunFailure(withStderr("the off-screen program " + program_->howItEnded(), *program_));
+    const std::string text = readFrom(scorePath_, scoreOffset_);
+    if (parseScoreRecord(text, result.record) != RecordState::Complete)
+        throw RunFailure("the off-screen program ended without a whole record in score.txt:\n" + text);
+    if (result.record.width != options_.width || result.record.height != options_.height)
+        throw RunFailure("the run was drawn at " + sizeText(result.record.width, result.record.height) +
+                         ", not at the chosen " + sizeText(options_.width, options_.height));
+    readFrameLog(result);
+}
+
 RunResult Run::execute() {
     RunResult result;
     prepareWorkDir();
+    if (options_.offscreen) {
+        offscreenBenchmark(result);
+        return result;
+    }
     launch();
     chooseResolutionAndStart();
     result.startedAt = isoDateNow();
