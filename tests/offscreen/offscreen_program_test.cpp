@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include <cstdio>
 #include <filesystem>
 #include <regex>
@@ -69,7 +71,9 @@ int numberAfter(const std::string& text, const std::string& label) {
 // One whole run (107.5 s) at a size outside the run resolutions, so the surface's size
 // must be what the record names.
 TEST_F(OffscreenProgram, BenchmarkWithoutDisplayWritesTheRecordAndPrintsTheScore) {
+    setenv("DOZAR_FRAME_LOG", "frames.log", 1);
     const RunnerOutcome run = dozar({"--offscreen", "--size", "300x200"});
+    unsetenv("DOZAR_FRAME_LOG");
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_NE(run.out.find("Renderer: "), std::string::npos) << run.out;
     const int score = numberAfter(run.out, "Score:");
@@ -87,6 +91,15 @@ TEST_F(OffscreenProgram, BenchmarkWithoutDisplayWritesTheRecordAndPrintsTheScore
     EXPECT_EQ(record[2], average);
     EXPECT_EQ(record[3], "Score " + std::to_string(score));
     EXPECT_EQ(record[4], "");
+
+    // The frame log stamps each counted frame on its own: as many stamps as the score.
+    const std::vector<std::string> log = lines(readWholeFile(dir + "/frames.log"));
+    ASSERT_GT(log.size(), 9u);
+    EXPECT_EQ(log[0], "dozar-frame-log 1");
+    EXPECT_EQ(log[4], "window 300 200");
+    EXPECT_EQ(numberAfter(readWholeFile(dir + "/frames.log"), "\nframes"), score);
+    EXPECT_NE(readWholeFile(dir + "/frames.log").find("\nstatus complete\n"), std::string::npos);
+    EXPECT_EQ(log.size(), 9u + size_t(score));
 }
 
 TEST_F(OffscreenProgram, ValidationPassesForEveryMoment) {

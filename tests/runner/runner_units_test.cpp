@@ -99,6 +99,13 @@ TEST(RunnerOptionsParsing, AcceptsTheDocumentedForms) {
     EXPECT_FALSE(o.offscreen);
     EXPECT_DOUBLE_EQ(effectiveTimeout(o), 167.5);
 
+    RunnerOptions offscreen;
+    ASSERT_TRUE(parse({"--offscreen", "--resolution", "1024x768", "--repeat", "2", "--json", "o.json"}, offscreen, error))
+        << error;
+    EXPECT_TRUE(offscreen.offscreen);
+    EXPECT_EQ(offscreen.width, 1024);
+    EXPECT_EQ(offscreen.repeat, 2);
+
     // Every size the program offers, named from its own table, and the three spellings.
     for (int i = 0; i <= kFullScreenIndex; ++i) {
         const std::string name = i == kFullScreenIndex ? "fullscreen"
@@ -113,21 +120,6 @@ TEST(RunnerOptionsParsing, AcceptsTheDocumentedForms) {
             EXPECT_EQ(chosen.resolutionIndex, i) << form[0];
             EXPECT_EQ(chosen.width, i == kFullScreenIndex ? 0 : resolutionTable[i].width) << form[0];
         }
-    RunnerOptions offscreen;
-    ASSERT_TRUE(parse({"--offscreen", "--resolution", "1024x768", "--repeat", "2", "--json", "o.json"}, offscreen, error))
-        << error;
-    EXPECT_TRUE(offscreen.offscreen);
-    EXPECT_EQ(offscreen.width, 1024);
-    EXPECT_EQ(offscreen.repeat, 2);
-
-    const struct {
-        const char* text;
-        int index;
-    } resolutions[] = {{"320x240", 0}, {"512x384", 2}, {"1280x1024", 6}, {"fullscreen", 7}};
-    for (const auto& r : resolutions) {
-        RunnerOptions chosen;
-        ASSERT_TRUE(parse({"--resolution", r.text}, chosen, error)) << r.text << ": " << error;
-        EXPECT_EQ(chosen.resolutionIndex, r.index) << r.text;
     }
 
     RunnerOptions many;
