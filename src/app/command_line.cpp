@@ -1,6 +1,7 @@
 #include "app/command_line.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "app/identity.h"
 
@@ -16,9 +17,87 @@ struct ProgramOption {
 bool setHelp(const std::string&, CommandLine& o, std::string&) { return o.help = true; }
 bool setVersion(const std::string&, CommandLine& o, std::string&) { return o.version = true; }
 
+template <FrontEnd frontEnd>
+bool setFrontEnd(const std::string&, CommandLine& o, std::string&) {
+    o.frontEnd = frontEnd;
+    return true;
+}
+
+// A front end that writes into a directory.
+template <FrontEnd frontEnd>
+bool setFrontEndDirectory(const std::string& value, CommandLine& o, std::string& error) {
+    if (value.empty()) {
+        error = "give a directory";
+        return false;
+    }
+    o.frontEnd = frontEnd;
+    o.directory = value;
+    return true;
+}
+
+bool setSize(const std::string& value, CommandLine& o, std::string& error) {
+    const char* text = value.c_str();
+    char* end = nullptr;
+    const long width = std::strtol(text, &end, 10);
+    bool ok = end != text && (*end == 'x' || *end == 'X');
+    long height = 0;
+    if (ok) {
+        const char* rest = end + 1;
+        height = std::strtol(rest, &end, 10);
+        ok = end != rest && *end == '\0';
+    }
+    // A pbuffer larger than this is refused by every driver in practice.
+    if (!ok || width < 1 || height < 1 || width > 16384 || height > 16384) {
+        error = "--size " + value + ": give WxH in px, each from 1 to 16384";
+        return false;
+    }
+    o.offscreen.width = int(width);
+    o.offscreen.height = int(height);
+    return true;
+}
+
+bool setDevice(const std::string& value, CommandLine& o, std::string& error) {
+    if (value == "surfaceless") {
+        o.offscreen.device = kSurfaceless;
+        return true;
+    }
+    char* end = nullptr;
+    const long n = std::strtol(value.c_str(), &end, 10);
+    if (value.empty() || *end != '\0' || n < 0 || n > 1000) {
+        error = "--egl-device " + value + ": give a device number (see --list-devices) or surfaceless";
+        return false;
+    }
+    o.offscreen.device = int(n);
+    return true;
+}
+
+template <std::string CommandLine::*field>
+bool setFolder(const std::string& value, CommandLine& o, std::string& error) {
+    if (value.empty()) {
+        error = "give a folder";
+        return false;
+    }
+    o.*field = value;
+    return true;
+}
+
 const ProgramOption kProgramOptions[] = {
     {"help", nullptr, setHelp, "print this text and exit"},
     {"version", nullptr, setVersion, "print the version and exit"},
+    {"offscreen", nullptr, setFrontEnd<FrontEnd::kOffscreen>,
+     "one benchmark run without a window or X server; prints the\nrenderer and the score"},
+    {"validate", "DIR", setFrontEndDirectory<FrontEnd::kValidate>,
+     "film moments on the chosen renderer against the software\nrasterizer; pictures of failing moments go to DIR"},
+    {"moments", "DIR", setFrontEndDirectory<FrontEnd::kMoments>, "the same film moments as PNG pictures in DIR"},
+    {"size", "WxH", setSize, "off-screen surface size in px (default 800x600)"},
+    {"egl-device", "N", setDevice, "EGL device to draw on off-screen (see --list-devices),\nor surfaceless"},
+    {"list-devices", nullptr, setFrontEnd<FrontEnd::kListDevices>, "the EGL devices, one a line"},
+    {"pictures", "DIR", setFolder<&CommandLine::pictures>,
+     "read the pictures from DIR/textures instead of searching the\nworking directory, the program's and the installed one"},
+    {"reference-pictures", "DIR", setFolder<&CommandLine::referencePictures>,
+     "--pictures for the software side of --validate"},
+    {"software-moments", nullptr, setFrontEnd<FrontEnd::kSoftwareMoments>,
+     "(used by --validate) its software side: raw frames\non standard output"},
 };
 
 const ProgramOption* findOption(const std::string& name) {
@@ -77,12 +156,15 @@ std::string programUsage() {
                         "score is appended to score.txt in the working directory), a demo run, or the\n"
                         "settings. Its pictures come from textures/ in the working directory, beside the\n"
                         "program, or the installed data directory. To run it from a script, or without a\n"
-                        "desktop, use " + kRunnerName + ".\n"
+                        "desktop, use " + kRunnerName + ", or --offscreen.\n"
                         "\n";
     for (const ProgramOption& option : kProgramOptions) {
         std::string left = std::string("  --") + option.name + (option.valueName ? std::string("=") + option.valueName : "");
         left.resize(std::max<size_t>(24, left.size() + 2), ' ');
-        usage += left + option.help + "\n";
+        std::string help = option.help;
+        for (size_t at = help.find('\n'); at != std::string::npos; at = help.find('\n', at + 1))
+            help.insert(at + 1, left.size(), ' ');
+        usage += left + help + "\n";
     }
     usage += "\nThe X toolkit's options, such as -display NAME, are accepted too.\n";
     return usage;

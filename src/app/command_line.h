@@ -3,9 +3,26 @@
 // -geometry, ...) are taken out by glutInit before the strict parse sees the rest.
 #include <string>
 
+#include "app/offscreen.h"
+
+// Which front end plays the film.
+enum class FrontEnd {
+    kWindowed,
+    kOffscreen,        // --offscreen: one benchmark run without a window
+    kValidate,         // --validate DIR
+    kMoments,          // --moments DIR: every validation moment as a picture
+    kSoftwareMoments,  // the software side of a validation (raw frames on standard output)
+    kListDevices,      // --list-devices
+};
+
 struct CommandLine {
     bool help = false;
     bool version = false;
+    FrontEnd frontEnd = FrontEnd::kWindowed;
+    OffscreenSettings offscreen;  // --size, --egl-device
+    std::string directory;        // for --validate and --moments
+    std::string pictures;         // --pictures: the folder holding textures/, instead of the search
+    std::string referencePictures;  // --reference-pictures: --pictures for the software side
 };
 
 // strict: anything that is not one of our options is an error (one line in error).

@@ -42,6 +42,7 @@ int main(int argc, char** argv) {
         std::fputs(programVersion().c_str(), stdout);
         return 0;
     }
+    if (!wantsWindow(argc, argv)) return runDozar(argc, argv);
     const char* display = wantedDisplay(argc, argv);
     if (display == nullptr || !displayOpens(display)) {
         std::fprintf(stderr, "%s: %s; it needs an X desktop, or run it through %s, which starts its own X server\n",

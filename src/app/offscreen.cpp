@@ -186,3 +186,12 @@ void renderFilmMoments(int width, int height, const std::vector<FilmMoment>& mom
     }
     useToolkit(nullptr);
 }
+
+int listDevices() {
+    const std::vector<EglDeviceInfo> devices = listEglDevices();
+    if (devices.empty()) std::printf("no EGL devices listed; off-screen runs use the surfaceless platform\n");
+    for (const EglDeviceInfo& device : devices)
+        std::printf("%d  %s%s%s\n", device.index, device.software ? "software" : "GPU", device.node.empty() ? "" : "  ",
+                    device.node.c_str());
+    return 0;
+}

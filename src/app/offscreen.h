@@ -28,6 +28,9 @@ bool takeRedisplay();
 // Returns the exit status.
 int runOffscreenBenchmark(const OffscreenSettings& settings);
 
+// Prints the EGL devices, one a line. Returns the exit status.
+int listDevices();
+
 struct FilmMoment {
     int scene;      // 1..9
     int runTimeMs;  // ms after the run started, a multiple of the tick period

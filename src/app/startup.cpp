@@ -13,7 +13,6 @@
 #include "app/frame_log.h"
 #include "app/input.h"
 #include "app/offscreen.h"
-#include "app/offscreen_options.h"
 #include "app/score.h"
 #include "app/state.h"
 #include "app/toolkit.h"
@@ -77,22 +76,50 @@ void findPictureRoot() {
     if (!search.missing.empty()) std::fputs(missingPicturesMessage(search, candidates).c_str(), stderr);
 }
 
-int runDozar(int argc, char** argv) {
-    const FrontEndOptions options = parseFrontEndOptions(argc, argv);
-    if (!options.error.empty()) {
-        std::fprintf(stderr, "dozar: %s\nOptions without a window:\n%s", options.error.c_str(), kOffscreenUsage);
+namespace {
+
+// The film without a window: every word must be one of our options.
+int runWithoutWindow(int argc, char** argv) {
+    CommandLine options;
+    std::string error;
+    if (!parseCommandLine(argc, argv, true, options, error)) {
+        std::fprintf(stderr, "%s: %s; see %s --help\n", kProgramName, error.c_str(), kProgramName);
         return 2;
+    }
+    if (options.frontEnd == FrontEnd::kListDevices) return listDevices();
+    if (options.pictures.empty()) {
+        findPictureRoot();
+    } else {
+        // As asked, even when pictures are missing there: they are drawn without.
+        const std::vector<std::string> chosen = {options.pictures + "/"};
+        const PictureSearch search = findPictures(chosen);
+        setPictureRoot(search.root);
+        if (!search.missing.empty()) std::fputs(missingPicturesMessage(search, chosen).c_str(), stderr);
     }
     switch (options.frontEnd) {
         case FrontEnd::kOffscreen:
             openFrameLogFromEnvironment();
-            return runOffscreenBenchmark(options.settings);
-        case FrontEnd::kValidate: return runValidation(options.directory, options.settings, options.referenceDir);
-        case FrontEnd::kMoments: return writeMomentPictures(options.directory, options.settings);
-        case FrontEnd::kSoftwareMoments: return writeSoftwareMoments(options.settings);
-        case FrontEnd::kListDevices: return listDevices();
-        case FrontEnd::kWindowed: break;
+            return runOffscreenBenchmark(options.offscreen);
+        case FrontEnd::kValidate:
+            return runValidation(options.directory, options.offscreen,
+                                 options.referencePictures.empty() ? options.pictures : options.referencePictures);
+        case FrontEnd::kMoments: return writeMomentPictures(options.directory, options.offscreen);
+        case FrontEnd::kSoftwareMoments: return writeSoftwareMoments(options.offscreen);
+        default: return 2;
     }
+}
+
+}  // namespace
+
+bool wantsWindow(int argc, char** argv) {
+    CommandLine early;
+    std::string ignored;
+    parseCommandLine(argc, argv, false, early, ignored);
+    return early.frontEnd == FrontEnd::kWindowed;
+}
+
+int runDozar(int argc, char** argv) {
+    if (!wantsWindow(argc, argv)) return runWithoutWindow(argc, argv);
 
     openFrameLogFromEnvironment();
     glutInit(&argc, argv);

@@ -19,4 +19,7 @@ void findPictureRoot();
 
 // The toolkit takes its own options first; any other unknown argument ends the program
 // with status 2 before a window opens.
+// False when the command line asks for a front end without a window (--offscreen, ...).
+bool wantsWindow(int argc, char** argv);
+
 int runDozar(int argc, char** argv);

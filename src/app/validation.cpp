@@ -30,7 +30,7 @@ std::string sizeArgument(const OffscreenSettings& settings) {
 }
 
 // Starts this program as the software side; its standard output is the returned pipe.
-pid_t startSoftwareSide(const OffscreenSettings& settings, const std::string& referenceDir, int& output) {
+pid_t startSoftwareSide(const OffscreenSettings& settings, const std::string& referencePictures, int& output) {
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0) return -1;
     const std::string size = sizeArgument(settings);
@@ -40,9 +40,12 @@ pid_t startSoftwareSide(const OffscreenSettings& settings, const std::string& re
         dup2(pipeEnds[1], STDOUT_FILENO);
         close(pipeEnds[0]);
         close(pipeEnds[1]);
-        if (!referenceDir.empty() && chdir(referenceDir.c_str()) != 0) _exit(127);
         setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        execl("/proc/self/exe", "dozar", "--software-moments", "--size", size.c_str(), static_cast<char*>(nullptr));
+        if (referencePictures.empty())
+            execl("/proc/self/exe", "dozar", "--software-moments", "--size", size.c_str(), static_cast<char*>(nullptr));
+        else
+            execl("/proc/self/exe", "dozar", "--software-moments", "--size", size.c_str(), "--pictures",
+                  referencePictures.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     close(pipeEnds[1]);
@@ -66,10 +69,10 @@ bool readAll(int fd, uint8_t* into, size_t size) {
 }
 
 // The software side's frames, all moments in order; empty when it failed.
-std::vector<Frame> softwareFrames(const OffscreenSettings& settings, const std::string& referenceDir,
+std::vector<Frame> softwareFrames(const OffscreenSettings& settings, const std::string& referencePictures,
                                   size_t momentCount) {
     int output = -1;
-    const pid_t child = startSoftwareSide(settings, referenceDir, output);
+    const pid_t child = startSoftwareSide(settings, referencePictures, output);
     if (child < 0) return {};
     std::vector<Frame> frames(momentCount, Frame(size_t(settings.width) * size_t(settings.height) * 3));
     bool complete = true;
@@ -168,13 +171,13 @@ int writeMomentPictures(const std::string& dir, const OffscreenSettings& setting
     }
 }
 
-int runValidation(const std::string& dir, const OffscreenSettings& settings, const std::string& referenceDir) {
+int runValidation(const std::string& dir, const OffscreenSettings& settings, const std::string& referencePictures) {
     if (!makeDirectory(dir)) {
         std::fprintf(stderr, "dozar: cannot make %s\n", dir.c_str());
         return 2;
     }
     const std::vector<FilmMoment> moments = filmMoments();
-    const std::vector<Frame> reference = softwareFrames(settings, referenceDir, moments.size());
+    const std::vector<Frame> reference = softwareFrames(settings, referencePictures, moments.size());
     if (reference.empty()) {
         std::fprintf(stderr, "dozar: the software side drew no frames\n");
         return 2;

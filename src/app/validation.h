@@ -27,11 +27,11 @@ FrameComparison compareFrames(const Frame& tested, const Frame& reference);
 // more they are off, small differences brightened four times.
 Frame differencePicture(const Frame& tested, const Frame& reference);
 
-// Renders every film moment on the chosen renderer and in a software child whose working
-// directory is referenceDir (empty: this one), prints one line per moment, writes both
-// pictures and the difference for each failing moment into dir. Returns 0 when all pass,
-// 1 when any fails, 2 when either side could not render.
-int runValidation(const std::string& dir, const OffscreenSettings& settings, const std::string& referenceDir);
+// Renders every film moment on the chosen renderer and in a software child that reads its
+// pictures from referencePictures/textures (empty: where it finds them), prints one line per
+// moment, writes both pictures and the difference for each failing moment into dir. Returns
+// 0 when all pass, 1 when any fails, 2 when either side could not render.
+int runValidation(const std::string& dir, const OffscreenSettings& settings, const std::string& referencePictures);
 
 // The software side: every moment's frame, in order, as raw RGB on standard output.
 int writeSoftwareMoments(const OffscreenSettings& settings);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/offscreen.h"
-#include "app/offscreen_options.h"
+#include "app/command_line.h"
 #include "app/timer_queue.h"
 #include "app/validation.h"
 #include "logic_fixture.h"
@@ -71,13 +71,12 @@ struct OptionCase {
 TEST(FrontEndOptions, ParsesTheOptionsWithoutAWindow) {
     const OptionCase cases[] = {
         {{}, FrontEnd::kWindowed, 800, 600, kFirstGpuDevice, "", false},
-        {{"-display", ":3"}, FrontEnd::kWindowed, 800, 600, kFirstGpuDevice, "", false},
         {{"--offscreen"}, FrontEnd::kOffscreen, 800, 600, kFirstGpuDevice, "", false},
         {{"--offscreen", "--size", "1024x768"}, FrontEnd::kOffscreen, 1024, 768, kFirstGpuDevice, "", false},
-        {{"--size", "333X222", "--offscreen", "--egl-device", "2"}, FrontEnd::kOffscreen, 333, 222, 2, "", false},
+        {{"--size=333X222", "--offscreen", "--egl-device", "2"}, FrontEnd::kOffscreen, 333, 222, 2, "", false},
         {{"--offscreen", "--egl-device", "surfaceless"}, FrontEnd::kOffscreen, 800, 600, kSurfaceless, "", false},
         {{"--validate", "out"}, FrontEnd::kValidate, 800, 600, kFirstGpuDevice, "out", false},
-        {{"--moments", "pics", "--size", "64x48"}, FrontEnd::kMoments, 64, 48, kFirstGpuDevice, "pics", false},
+        {{"--moments=pics", "--size", "64x48"}, FrontEnd::kMoments, 64, 48, kFirstGpuDevice, "pics", false},
         {{"--list-devices"}, FrontEnd::kListDevices, 800, 600, kFirstGpuDevice, "", false},
         {{"--offscreen", "--size"}, FrontEnd::kOffscreen, 800, 600, kFirstGpuDevice, "", true},
         {{"--offscreen", "--size", "800"}, FrontEnd::kOffscreen, 800, 600, kFirstGpuDevice, "", true},
@@ -86,23 +85,28 @@ TEST(FrontEndOptions, ParsesTheOptionsWithoutAWindow) {
         {{"--offscreen", "--size", "-8x6"}, FrontEnd::kOffscreen, 800, 600, kFirstGpuDevice, "", true},
         {{"--offscreen", "--egl-device", "gpu"}, FrontEnd::kOffscreen, 800, 600, kFirstGpuDevice, "", true},
         {{"--offscreen", "--egl-device", "-1"}, FrontEnd::kOffscreen, 800, 600, kFirstGpuDevice, "", true},
-        {{"--validate", ""}, FrontEnd::kValidate, 800, 600, kFirstGpuDevice, "", true},
+        {{"--validate="}, FrontEnd::kValidate, 800, 600, kFirstGpuDevice, "", true},
+        {{"--offscreen", "-display", ":3"}, FrontEnd::kOffscreen, 800, 600, kFirstGpuDevice, "", true},
     };
     for (const OptionCase& c : cases) {
-        std::vector<char*> argv{const_cast<char*>("dozar")};
+        std::vector<const char*> argv{"dozar"};
         std::string shown = "dozar";
         for (const char* arg : c.args) {
-            argv.push_back(const_cast<char*>(arg));
+            argv.push_back(arg);
             shown += std::string(" ") + arg;
         }
-        const FrontEndOptions options = parseFrontEndOptions(int(argv.size()), argv.data());
         SCOPED_TRACE(shown);
-        EXPECT_EQ(!options.error.empty(), c.error) << options.error;
-        if (c.error) continue;
+        CommandLine options;
+        std::string error;
+        EXPECT_EQ(!parseCommandLine(int(argv.size()), argv.data(), true, options, error), c.error) << error;
+        if (c.error) {
+            EXPECT_FALSE(error.empty());
+            continue;
+        }
         EXPECT_EQ(options.frontEnd, c.frontEnd);
-        EXPECT_EQ(options.settings.width, c.width);
-        EXPECT_EQ(options.settings.height, c.height);
-        EXPECT_EQ(options.settings.device, c.device);
+        EXPECT_EQ(options.offscreen.width, c.width);
+        EXPECT_EQ(options.offscreen.height, c.height);
+        EXPECT_EQ(options.offscreen.device, c.device);
         EXPECT_EQ(options.directory, c.directory);
     }
 }

@@ -112,11 +112,11 @@ TEST_F(OffscreenProgram, ValidationPassesForEveryMoment) {
     EXPECT_TRUE(filesIn("check").empty());
 }
 
-// The software side started where there are no pictures draws every surface untextured.
+// The software side given a folder without pictures draws every surface untextured.
 TEST_F(OffscreenProgram, ValidationFailsWithADifferencePictureWhenOneSideIsWrong) {
     fs::create_directory(dir + "/no-pictures");
     const RunnerOutcome run =
-        dozar({"--validate", "check", "--size", "200x150", "--reference-dir", dir + "/no-pictures"});
+        dozar({"--validate", "check", "--size", "200x150", "--reference-pictures", dir + "/no-pictures"});
     EXPECT_EQ(run.status, 1) << run.out << run.err;
     const std::set<std::string> written = filesIn("check");
     int failing = 0;
@@ -153,10 +153,10 @@ TEST_F(OffscreenProgram, WrongOptionsAndDevicesEndWithAMessage) {
     };
     const std::string pastTheList = std::to_string(listEglDevices().size());
     const Case cases[] = {
-        {{"--offscreen", "--size", "0x600"}, 2, "bad value for --size"},
+        {{"--offscreen", "--size", "0x600"}, 2, "--size 0x600: give WxH"},
         {{"--offscreen", "--egl-device"}, 2, "--egl-device needs a value"},
         {{"--offscreen", "--egl-device", pastTheList}, 1, "no EGL device " + pastTheList},
-        {{"--validate", "check", "--reference-dir", dir + "/missing"}, 2, "software side"},
+        {{"--offscreen", "-display", ":0"}, 2, "unknown option -display"},
     };
     for (const Case& c : cases) {
         const RunnerOutcome run = dozar(c.args);
