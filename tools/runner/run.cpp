@@ -571,7 +571,7 @@ void Run::offscreenBenchmark(RunResult& result) {
                                                                              std::to_string(options_.height)});
     while (program_->running()) {
         checkDeadline("waiting for the off-screen run to end");
-        pause(20);
+        waitMs(20);
     }
     result.seconds = double(monotonicMs() - clickTime_) / 1000.0;
     if (program_->exitCode() != 0 || program_->howItEnded().find("signal") != std::string::npos)
