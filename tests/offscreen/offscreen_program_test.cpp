@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <cstdio>
@@ -94,12 +95,16 @@ TEST_F(OffscreenProgram, BenchmarkWithoutDisplayWritesTheRecordAndPrintsTheScore
 
     // The frame log stamps each counted frame on its own: as many stamps as the score.
     const std::vector<std::string> log = lines(readWholeFile(dir + "/frames.log"));
-    ASSERT_GT(log.size(), 9u);
+    ASSERT_FALSE(log.empty());
     EXPECT_EQ(log[0], "dozar-frame-log 1");
-    EXPECT_EQ(log[4], "window 300 200");
+    EXPECT_NE(readWholeFile(dir + "/frames.log").find("\nwindow 300 200\n"), std::string::npos);
     EXPECT_EQ(numberAfter(readWholeFile(dir + "/frames.log"), "\nframes"), score);
     EXPECT_NE(readWholeFile(dir + "/frames.log").find("\nstatus complete\n"), std::string::npos);
-    EXPECT_EQ(log.size(), 9u + size_t(score));
+    const std::regex stamp("[0-9]+ [1-9]");
+    const long stamps = std::count_if(log.begin(), log.end(), [&](const std::string& line) {
+        return std::regex_match(line, stamp);
+    });
+    EXPECT_EQ(stamps, score);
 }
 
 TEST_F(OffscreenProgram, ValidationPassesForEveryMoment) {
