@@ -14,7 +14,7 @@
 #include "app/startup.h"
 #include "app/state.h"
 #include "app/toolkit.h"
-#include "fake_glut.h"
+#include "app/offscreen.h"
 #include "platform/offscreen_context.h"
 #include "timeline/timeline.h"
 
@@ -24,14 +24,21 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kWidth = 800;
 constexpr int kHeight = 600;
-constexpr int kClick = 1000;  // ms on the fake clock
+constexpr int kClick = 1000;  // ms on the stepped clock
 
 // Mid-scene run times, ms.
 const int kSceneMiddles[9] = {9000, 23000, 38000, 49500, 54000, 61000, 80000, 97000, 105700};
 
+int steppedMs = 0;
+
+void setClock(int ms) {
+    steppedMs = ms;
+    setSteppedClock(ms);
+}
+
 void playTo(int runTime) {
-    for (int t = fakeGlut().elapsedMs - kClick + 5; t <= runTime; t += 5) {
-        fakeGlut().elapsedMs = kClick + t;
+    for (int t = steppedMs - kClick + 5; t <= runTime; t += 5) {
+        setClock(kClick + t);
         timelineTick(0);
     }
 }
@@ -55,14 +62,9 @@ int main(int argc, char** argv) {
     glViewport(0, 0, kWidth, kHeight);
     setUpGlState();
     loadAllTextures();
-    fakeGlut().windowWidth = kWidth;
-    fakeGlut().windowHeight = kHeight;
+    // The film steps on the off-screen toolkit's clock; the stamps read the monotonic one.
+    useOffscreenToolkit(kWidth, kHeight, true);
     resolutionIndex = 4;
-    // The stamps need a clock that moves; the fake one stands still between ticks.
-    const auto benchStart = Clock::now();
-    fakeGlut().clockUs = [benchStart] {
-        return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - benchStart).count();
-    };
 
     const std::string logPath = "/tmp/dozar-frame-log-bench-" + std::to_string(getpid()) + ".log";
     openFrameLog(logPath.c_str());
@@ -72,11 +74,11 @@ int main(int argc, char** argv) {
                 kHeight, reinterpret_cast<const char*>(glGetString(GL_RENDERER)), frames);
     std::printf("%-8s %12s %12s %10s\n", "scene", "off frames/s", "on frames/s", "on - off");
 
-    fakeGlut().elapsedMs = kClick - 5;
+    setClock(kClick - 5);
     timelineTick(0);
     sceneNumber = 1;
     menuScreen = 0;
-    fakeGlut().elapsedMs = kClick;
+    setClock(kClick);
     timelineTick(0);
     double offTotal = 0, onTotal = 0;
     for (int scene = 1; scene <= 9; ++scene) {
