@@ -71,7 +71,7 @@ const std::vector<void (*)()> cloudsAndFighter = {advanceCloudOffset, advanceDra
 const std::vector<void (*)()> allDrift = {advanceTu95Effects, advanceCloudOffset, advanceDrakenContrail};
 
 const SceneScript takeoff = {
-    18100,
+    kSceneEndMs[0],
     {kWhenReady, kWhenReady, kNever, kNever, kWhenReady, kNever},
     {setXyz(cameraPos, 0, 0, -16), setXyz(cameraRot, 24, -30, 0), setXyz(sceneryRot, 0, 0, 0),
      setXyz(sceneryPos, 980, -0.3f, 0), setXyz(drakenRot, 0, 0, 0), setXyz(drakenPos, 0, 0, 0), gearDown, flameOn,
@@ -96,7 +96,7 @@ const SceneScript takeoff = {
 };
 
 const SceneScript lowFlight = {
-    28400,
+    kSceneEndMs[1],
     {kNever, kNever, kWhenReady, kNever, kAlways, kNever},
     {setXyz(cameraPos, 0, 0, -13), setXyz(cameraRot, 0, -90, -70), setXyz(sceneryRot, 0, 0, 0),
      setXyz(sceneryPos, 600, -50, 0), setXyz(drakenRot, 0, 0, 50), setXyz(drakenPos, 0, 0, 0), gearUp, flameOff,
@@ -115,7 +115,7 @@ const SceneScript lowFlight = {
 };
 
 const SceneScript bomberAlone = {
-    48000,
+    kSceneEndMs[2],
     {kNever, kNever, kNever, kWhenReady, kNever, kWhenReady},
     {setXyz(cameraPos, 0, 0, -64), setXyz(cameraRot, 90, 90, 0), setXyz(sceneryRot, 0, 0, 0),
      setXyz(sceneryPos, 0, 0, 0), setXyz(tu95Rot, 0, 0, 0), setXyz(tu95Pos, 6, 0, 0), cloudsReset, propellersReset},
@@ -129,7 +129,7 @@ const SceneScript bomberAlone = {
 };
 
 const SceneScript fighterCrosses = {
-    51000,
+    kSceneEndMs[3],
     {kNever, kNever, kNever, kAlways, kAlways, kNever},
     {setXyz(cameraPos, 0, 0, 50), setXyz(cameraRot, 35, 190, 0), setXyz(sceneryRot, 0, 0, 0),
      setXyz(sceneryPos, 0, 100, -80), setXyz(drakenRot, 0, 0, 20), setXyz(drakenPos, -80, -80, 100), gearUp, flameOn,
@@ -143,7 +143,7 @@ const SceneScript fighterCrosses = {
 };
 
 const SceneScript closingIn = {
-    57000,
+    kSceneEndMs[4],
     {kNever, kNever, kNever, kAlways, kAlways, kAlways},
     {setXyz(cameraPos, 0, 0, -5), setXyz(cameraRot, 0, 90, 2), setXyz(sceneryRot, 0, 0, 0),
      setXyz(sceneryPos, 0, 0, 0), setXyz(drakenRot, 0, 0, 0), setXyz(drakenPos, 0, -4, -1.4f), gearUp, flameOff,
@@ -160,7 +160,7 @@ const SceneScript closingIn = {
 };
 
 const SceneScript passing = {
-    65500,
+    kSceneEndMs[5],
     {kNever, kNever, kNever, kAlways, kAlways, kAlways},
     {setXyz(cameraPos, 0, 0, 1.5f), setXyz(cameraRot, 20, -40, 0), setXyz(sceneryRot, 0, 0, 0),
      setXyz(sceneryPos, 0, 0, 0), setXyz(drakenRot, 0, 0, 0), setXyz(drakenPos, -120, -30, -50), gearUp, flameOff,
@@ -174,7 +174,7 @@ const SceneScript passing = {
 };
 
 const SceneScript together = {
-    90000,
+    kSceneEndMs[6],
     {kNever, kNever, kNever, kAlways, kAlways, kAlways},
     {setXyz(cameraPos, 0, 0, -60), setXyz(cameraRot, 0, 190, 0), setXyz(sceneryRot, 0, 0, 0),
      setXyz(sceneryPos, 0, 0, 0), setXyz(drakenRot, 0, 0, 0), setXyz(drakenPos, 0, -15, -35), gearUp, flameOff,
@@ -204,7 +204,7 @@ const SceneScript together = {
 };
 
 const SceneScript bomberTurnsAway = {
-    104000,
+    kSceneEndMs[7],
     {kNever, kNever, kNever, kAlways, kNever, kAlways},
     {setXyz(cameraPos, 0, 0, -55), setXyz(cameraRot, 10, 190, 0), setXyz(sceneryRot, 0, 0, 0),
      setXyz(sceneryPos, 0, 0, 0), setXyz(tu95Rot, 5, 0, 0), setXyz(tu95Pos, 10, 8, 0), propellersReset, cloudsReset},
@@ -243,7 +243,7 @@ const SceneScript bomberTurnsAway = {
 };
 
 const SceneScript breakAway = {
-    kFilmLengthMs,
+    kSceneEndMs[8],
     {kNever, kNever, kNever, kAlways, kAlways, kAlways},
     {setXyz(cameraPos, -30, 0, -80), setXyz(cameraRot, 15, 230, 0), setXyz(sceneryRot, 0, 0, 0),
      setXyz(sceneryPos, 0, 0, 0), setXyz(drakenRot, 0, 0, 0), setXyz(drakenPos, 0.5f, 5, -35), gearUp, flameOff,

@@ -173,6 +173,8 @@ TEST(FilmDrawing, EachSceneDrawsItsObjectsOnceSetUpOrAtOnce) {
 // Each scene's phases tile its span without gaps or overlaps, the scenes follow one another
 // and the last one ends with the film; only the film's first phase has no lower bound.
 TEST(FilmScript, PhasesAndScenesFollowOneAnotherUpToTheFilmsEnd) {
+    // The runner splits a run's frames by the same count and ends.
+    ASSERT_EQ(filmScript.size(), size_t(kSceneCount));
     int sceneStart = kNoLowerBound;
     for (size_t i = 0; i < filmScript.size(); ++i) {
         const SceneScript& scene = filmScript[i];

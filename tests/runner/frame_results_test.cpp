@@ -43,7 +43,7 @@ std::vector<FrameStamp> steadyFilm(double frameMs, int stutterScene = 0, double 
     double at = 0.0;
     for (int scene = 1; scene <= kSceneCount; ++scene) {
         int n = 0;
-        while (at < double(kSceneEndsMs[scene - 1])) {
+        while (at < double(kSceneEndMs[scene - 1])) {
             // The stuttering scene has one long frame in every ten.
             const double ms = scene == stutterScene && ++n % 10 == 0 ? stutterMs : frameMs;
             frames.push_back({ms, scene});

@@ -5,7 +5,7 @@
 
 int sceneAt(long runMs) {
     for (int i = 0; i < kSceneCount; ++i)
-        if (runMs <= kSceneEndsMs[i]) return i + 1;
+        if (runMs <= kSceneEndMs[i]) return i + 1;
     return kSceneCount;
 }
 

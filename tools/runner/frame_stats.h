@@ -8,9 +8,6 @@
 #include "frame_log_file.h"
 #include "timeline/film_length.h"
 
-constexpr int kSceneCount = 9;
-// Run time in ms at which each scene ends, as the film plays them; the last is the run's end.
-constexpr long kSceneEndsMs[kSceneCount] = {18100, 28400, 48000, 51000, 57000, 65500, 90000, 104000, kFilmLengthMs};
 
 // The scene playing at this run time (1..9; 9 past the end).
 int sceneAt(long runMs);

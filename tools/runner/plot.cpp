@@ -50,7 +50,7 @@ public:
     void sceneBands() {
         double start = 0.0;
         for (int i = 0; i < kSceneCount; ++i) {
-            const double end = double(kSceneEndsMs[i]) / 1000.0;
+            const double end = double(kSceneEndMs[i]) / 1000.0;
             if (i % 2 == 0) cairo_set_source_rgb(cr_, 0.93, 0.94, 0.96);
             else cairo_set_source_rgb(cr_, 0.98, 0.98, 0.99);
             cairo_rectangle(cr_, x(start), kTop, x(end) - x(start), height_ - kTop - kBottom);
