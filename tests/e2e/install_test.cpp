@@ -49,13 +49,20 @@ TEST_F(InstallEndToEnd, LauncherFromAnUnrelatedDirectoryRunsAndAbortsABenchmark)
     EXPECT_EQ(program.standardError(), "");
     EXPECT_TRUE(fs::is_directory(data + "/qor-dozar"));
 
-    // With its pictures the menu has many colours; without them it is white quads.
-    const Screenshot menu = program.screenshot();
+    // With its pictures the menu has many colours; without them it is white quads. A busy
+    // machine may show the window before its first frame, so look again for a while.
     std::set<int> colours;
     long white = 0;
-    for (size_t i = 0; i + 2 < menu.rgb.size(); i += 3) {
-        colours.insert(menu.rgb[i] << 16 | menu.rgb[i + 1] << 8 | menu.rgb[i + 2]);
-        white += menu.rgb[i] > 245 && menu.rgb[i + 1] > 245 && menu.rgb[i + 2] > 245;
+    Screenshot menu;
+    for (int attempt = 0; attempt < 50 && colours.size() <= 200u; ++attempt) {
+        if (attempt > 0) sleepMs(200);
+        menu = program.screenshot();
+        colours.clear();
+        white = 0;
+        for (size_t i = 0; i + 2 < menu.rgb.size(); i += 3) {
+            colours.insert(menu.rgb[i] << 16 | menu.rgb[i + 1] << 8 | menu.rgb[i + 2]);
+            white += menu.rgb[i] > 245 && menu.rgb[i + 1] > 245 && menu.rgb[i + 2] > 245;
+        }
     }
     EXPECT_GT(colours.size(), 200u);
     EXPECT_LT(white, long(menu.rgb.size() / 3 / 4));
