@@ -36,10 +36,16 @@ protected:
     void expectFullScreenFromTheCorner() {
         EXPECT_TRUE(program->waitForSize(screenWidth, screenHeight, kResizeTimeoutMs))
             << program->geometry().width << " x " << program->geometry().height;
-        sleepMs(kSettleMs);
-        const WindowGeometry g = program->geometry();
+        // Without a window manager the program moves the window there on a tick after its
+        // first full-screen frame, which can take long on a software renderer.
+        WindowGeometry g = program->geometry();
+        for (int waited = 0; (g.x != 0 || g.y != 0) && waited < kResizeTimeoutMs; waited += 20) {
+            sleepMs(20);
+            g = program->geometry();
+        }
         EXPECT_EQ(g.x, 0);
         EXPECT_EQ(g.y, 0);
+        sleepMs(kSettleMs);
     }
 
     // Starts a run and waits until the drawing area covers the screen from its corner.
