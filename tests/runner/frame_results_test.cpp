@@ -256,6 +256,7 @@ TEST(ResultFiles, JsonCarriesMachineRunsScenesAndReadsBack) {
     const std::vector<FrameStamp> frames = steadyFilm(10.0, 4, 45.0);
     RunResult unlogged = loggedRun(1000, {});
     unlogged.hasFrameLog = false;
+    unlogged.invalidReason = "the window was hidden at 12.3 s";
     const std::vector<RunResult> runs = {loggedRun(long(frames.size()), frames), unlogged};
     const std::string json = formatJson(context, runs);
     JsonValue root;
@@ -285,11 +286,15 @@ TEST(ResultFiles, JsonCarriesMachineRunsScenesAndReadsBack) {
     EXPECT_EQ(second["measured_seconds"].type, JsonValue::Type::Null);
     EXPECT_EQ(second["scenes"].type, JsonValue::Type::Null);
     EXPECT_EQ(second["warnings"].items.size(), 1u);
+    EXPECT_EQ(first["invalid_reason"].type, JsonValue::Type::Null);
+    EXPECT_EQ(second["invalid_reason"].text, "the window was hidden at 12.3 s");
 
+    // Read back for a comparison, the invalid run is left out.
     ResultSet set;
     ASSERT_TRUE(parseResultSet(json, set, error)) << error;
     EXPECT_EQ(set.resolution, "800x600");
-    EXPECT_EQ(set.overallFps.size(), 2u);
+    EXPECT_EQ(set.overallFps.size(), 1u);
+    EXPECT_EQ(set.invalidRuns, 1);
     EXPECT_EQ(set.sceneFps[3].size(), 1u);
 }
 
@@ -424,6 +429,20 @@ TEST_F(CompareFiles, VerdictsPerSceneAndOverallExitZero) {
     EXPECT_NE(out.find("The comparison needs more runs: at least 3 on each side"), std::string::npos) << out;
     EXPECT_NE(out.find("needs more runs\n"), std::string::npos) << out;
     EXPECT_EQ(out.find("faster"), std::string::npos) << out;
+}
+
+// A run marked invalid (say, its window was hidden) does not drag its side's figures down.
+TEST_F(CompareFiles, InvalidRunsAreLeftOutAndCounted) {
+    const std::string before = file("a.json", resultFile("800x600", "GPU", {100, 101, 99, 100}));
+    std::string withStall = resultFile("800x600", "GPU", {100.5, 99.5, 100.2, 20});
+    const std::string stalled = "{\"average_fps\": " + std::to_string(20.0);
+    ASSERT_NE(withStall.find(stalled), std::string::npos);
+    withStall.replace(withStall.find(stalled), 1, "{\"invalid_reason\": \"the window was hidden\", ");
+    const std::string after = file("b.json", withStall);
+    EXPECT_EQ(compare(before, after), 0) << err;
+    EXPECT_NE(out.find("(3 runs, 1 invalid left out, GPU)"), std::string::npos) << out;
+    EXPECT_NE(out.find("overall            100.0         100.2      +0.20 %  no clear difference\n"), std::string::npos)
+        << out;
 }
 
 TEST_F(CompareFiles, ResolutionsRefusedUnlessForcedRenderersWarned) {

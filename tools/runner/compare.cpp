@@ -38,6 +38,11 @@ bool parseResultSet(const std::string& text, ResultSet& set, std::string& error)
     set.renderer = root["machine"]["renderer"].text;
     if (set.renderer.empty()) set.renderer = "unknown";
     for (const JsonValue& run : runs.items) {
+        // A hidden window or a stalled run measured something else than the film.
+        if (run["invalid_reason"].type == JsonValue::Type::String) {
+            ++set.invalidRuns;
+            continue;
+        }
         const JsonValue& fps = run["average_fps"];
         if (!fps.isNumber()) {
             error = "run " + std::to_string(set.overallFps.size() + 1) + " has no average_fps";
@@ -114,8 +119,13 @@ bool formatComparison(const ResultSet& a, const ResultSet& b, bool force, std::s
     }
     if (a.renderer != b.renderer)
         report += "Warning: the renderers differ: A ran on '" + a.renderer + "', B on '" + b.renderer + "'\n";
-    report += "A: " + a.path + " (" + std::to_string(a.overallFps.size()) + " runs, " + a.renderer + ")\n";
-    report += "B: " + b.path + " (" + std::to_string(b.overallFps.size()) + " runs, " + b.renderer + ")\n";
+    auto side = [](const char* name, const ResultSet& set) {
+        std::string line = std::string(name) + ": " + set.path + " (" + std::to_string(set.overallFps.size()) + " runs";
+        if (set.invalidRuns > 0) line += ", " + std::to_string(set.invalidRuns) + " invalid left out";
+        return line + ", " + set.renderer + ")\n";
+    };
+    report += side("A", a);
+    report += side("B", b);
     if (a.overallFps.size() < size_t(kMinimumRunsPerSide) || b.overallFps.size() < size_t(kMinimumRunsPerSide))
         report += "The comparison needs more runs: at least " + std::to_string(kMinimumRunsPerSide) +
                   " on each side (--repeat " + std::to_string(kMinimumRunsPerSide) + " or more) for a verdict.\n";

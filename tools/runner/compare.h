@@ -12,6 +12,7 @@ struct ResultSet {
     std::string renderer;
     std::vector<double> overallFps;                // per run: the record's average FPS
     std::vector<double> sceneFps[kSceneCount];     // per run with a frame log
+    int invalidRuns = 0;                           // runs the runner marked invalid, left out
 };
 
 enum class Verdict { Faster, Slower, NoClearDifference, NeedsMoreRuns };

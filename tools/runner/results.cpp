@@ -122,7 +122,7 @@ std::string formatCsv(const ResultsContext& context, const std::vector<RunResult
         "run,date,width,height,average_fps,score,seconds,started_at,measured_seconds,measured_fps,frames_logged,"
         "median_frame_ms,one_percent_low_fps,point_one_percent_low_fps,longest_frame_ms,frames_over_twice_median";
     for (int scene = 1; scene <= kSceneCount; ++scene) out += ",scene" + std::to_string(scene) + "_fps";
-    out += ",renderer,vendor,gl_version,swap_interval_0,cpu_model,cpu_cores,kernel,display,own_xvfb,schema_version\n";
+    out += ",invalid_reason,renderer,vendor,gl_version,swap_interval_0,cpu_model,cpu_cores,kernel,display,own_xvfb,schema_version\n";
     int n = 0;
     for (const RunResult& run : runs) {
         const ScoreRecord& r = run.record;
@@ -136,7 +136,8 @@ std::string formatCsv(const ResultsContext& context, const std::vector<RunResult
                figure("%.2f", f.onePercentLowFps) + "," + figure("%.2f", f.pointOnePercentLowFps) + "," +
                figure("%.3f", f.longestFrameMs) + "," + (logged ? std::to_string(f.framesOverTwiceMedian) : "");
         for (const SceneFigures& s : f.scenes) out += "," + figure("%.2f", s.averageFps);
-        out += "," + csvField(run.frameLog.renderer) + "," + csvField(run.frameLog.vendor) + "," +
+        out += "," + csvField(run.invalidReason) + "," + csvField(run.frameLog.renderer) + "," +
+               csvField(run.frameLog.vendor) + "," +
                csvField(run.frameLog.glVersion) + "," + (logged ? (run.frameLog.intervalZeroSet ? "yes" : "no") : "") +
                "," + csvField(context.machine.cpuModel) + "," + std::to_string(context.machine.cpuCores) + "," +
                csvField(context.machine.kernel) + "," + csvField(context.display) + "," +
@@ -173,7 +174,8 @@ std::string formatJson(const ResultsContext& context, const std::vector<RunResul
                ",\n     \"measured_seconds\": " + jsonNumberOrNull(has, "%.6f", measuredSeconds(run)) +
                ", \"measured_fps\": " + jsonNumberOrNull(has, "%.3f", measuredFps(run)) +
                ", \"renderer\": " + jsonString(has ? run.frameLog.renderer : "unknown") +
-               ", \"frame_log\": " + (has ? jsonString(run.frameLog.status) : "null");
+               ", \"frame_log\": " + (has ? jsonString(run.frameLog.status) : "null") +
+               ", \"invalid_reason\": " + (run.invalidReason.empty() ? "null" : jsonString(run.invalidReason));
         if (has) {
             out += ",\n     \"frames\": " + std::to_string(f.frames) + ", \"average_frame_fps\": " +
                    format("%.3f", f.averageFps) + ", \"median_frame_ms\": " + format("%.4f", f.medianFrameMs) +
