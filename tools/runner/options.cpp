@@ -129,7 +129,7 @@ bool setText(const std::string& text, RunnerOptions& o, std::string&) {
     return true;
 }
 
-struct OptionSpec {
+struct OptionEntry {
     const char* name;
     char shortName;         // 0: only the long form
     const char* valueName;  // nullptr: takes no value
@@ -138,7 +138,7 @@ struct OptionSpec {
 };
 
 // The command line, in the order the usage lists it.
-const OptionSpec kOptions[] = {
+const OptionEntry kOptions[] = {
     {"resolution", 'r', "WxH", setResolution,
      "320x240 400x300 512x384 640x480 800x600 (default) 1024x768\n1280x1024, or fullscreen"},
     {"demo", 'd', nullptr, setDemo,
@@ -177,20 +177,20 @@ const OptionSpec kOptions[] = {
 };
 constexpr int kOptionCount = int(sizeof kOptions / sizeof kOptions[0]);
 
-const OptionSpec* findShort(int c) {
-    for (const OptionSpec& spec : kOptions)
-        if (spec.shortName != 0 && spec.shortName == c) return &spec;
+const OptionEntry* findShort(int c) {
+    for (const OptionEntry& entry : kOptions)
+        if (entry.shortName != 0 && entry.shortName == c) return &entry;
     return nullptr;
 }
 
 // "--name" or "-x", as the person typed it.
-std::string spelling(const OptionSpec& spec, bool longForm) {
-    return longForm ? std::string("--") + spec.name : std::string("-") + spec.shortName;
+std::string spelling(const OptionEntry& entry, bool longForm) {
+    return longForm ? std::string("--") + entry.name : std::string("-") + entry.shortName;
 }
 
-std::string missingValue(const OptionSpec& spec, bool longForm) {
-    return spelling(spec, longForm) +
-           (spec.apply == addScreenshotTimes ? " needs at least one time in milliseconds" : " needs a value");
+std::string missingValue(const OptionEntry& entry, bool longForm) {
+    return spelling(entry, longForm) +
+           (entry.apply == addScreenshotTimes ? " needs at least one time in milliseconds" : " needs a value");
 }
 
 // The offending word of an unknown option: "-x" for a short one, the long one without "=value".
@@ -208,10 +208,10 @@ bool parseOptions(int argc, const char* const* argv, RunnerOptions& options, std
     // '-': words that are not options come back in order (code 1); ':': a missing value is ':'.
     std::string shortOptions = "-:";
     for (int i = 0; i < kOptionCount; ++i) {
-        const OptionSpec& spec = kOptions[i];
+        const OptionEntry& entry = kOptions[i];
         // Long options answer with 256 + their index, so short letters stay free.
-        longOptions.push_back({spec.name, spec.valueName ? required_argument : no_argument, nullptr, 256 + i});
-        if (spec.shortName != 0) shortOptions += std::string(1, spec.shortName) + (spec.valueName ? ":" : "");
+        longOptions.push_back({entry.name, entry.valueName ? required_argument : no_argument, nullptr, 256 + i});
+        if (entry.shortName != 0) shortOptions += std::string(1, entry.shortName) + (entry.valueName ? ":" : "");
     }
     longOptions.push_back({nullptr, 0, nullptr, 0});
 
@@ -233,8 +233,8 @@ bool parseOptions(int argc, const char* const* argv, RunnerOptions& options, std
             return false;
         }
         if (code == ':') {
-            const OptionSpec* spec = optopt >= 256 ? &kOptions[optopt - 256] : findShort(optopt);
-            error = spec ? missingValue(*spec, optopt >= 256) : "unknown option " + unknownOptionName(nullptr, optopt);
+            const OptionEntry* entry = optopt >= 256 ? &kOptions[optopt - 256] : findShort(optopt);
+            error = entry ? missingValue(*entry, optopt >= 256) : "unknown option " + unknownOptionName(nullptr, optopt);
             return false;
         }
         if (code == 1 && afterCompare && options.compare.size() < 2) {
@@ -249,16 +249,16 @@ bool parseOptions(int argc, const char* const* argv, RunnerOptions& options, std
             if (!addScreenshotTimes(optarg, options, error)) return false;
             continue;
         }
-        const OptionSpec* spec = code >= 256 ? &kOptions[code - 256] : findShort(code);
-        const std::string value = spec->valueName && optarg ? optarg : "";
+        const OptionEntry* entry = code >= 256 ? &kOptions[code - 256] : findShort(code);
+        const std::string value = entry->valueName && optarg ? optarg : "";
         // "--resolution --demo": the next option was taken for the missing value.
-        if (spec->valueName && value.rfind("--", 0) == 0) {
-            error = missingValue(*spec, code >= 256);
+        if (entry->valueName && value.rfind("--", 0) == 0) {
+            error = missingValue(*entry, code >= 256);
             return false;
         }
-        if (!spec->apply(value, options, error)) return false;
-        afterScreenshotTimes = spec->apply == addScreenshotTimes;
-        afterCompare = spec->apply == addCompareFile;
+        if (!entry->apply(value, options, error)) return false;
+        afterScreenshotTimes = entry->apply == addScreenshotTimes;
+        afterCompare = entry->apply == addCompareFile;
     }
 
     std::sort(options.screenshotTimes.begin(), options.screenshotTimes.end());
@@ -302,12 +302,12 @@ const char* usageText() {
             "Values go as --option=VALUE or --option VALUE.\n"
             "\n";
         constexpr size_t kHelpColumn = 30;
-        for (const OptionSpec& spec : kOptions) {
+        for (const OptionEntry& entry : kOptions) {
             std::string left = "  ";
-            left += spec.shortName ? std::string("-") + spec.shortName + ", " : "    ";
-            left += std::string("--") + spec.name + (spec.valueName ? std::string("=") + spec.valueName : "");
+            left += entry.shortName ? std::string("-") + entry.shortName + ", " : "    ";
+            left += std::string("--") + entry.name + (entry.valueName ? std::string("=") + entry.valueName : "");
             left.resize(std::max(kHelpColumn, left.size() + 2), ' ');
-            std::string help = spec.help;
+            std::string help = entry.help;
             for (size_t at = help.find('\n'); at != std::string::npos; at = help.find('\n', at + 1))
                 help.insert(at + 1, kHelpColumn, ' ');
             usage += left + help + "\n";
