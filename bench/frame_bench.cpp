@@ -12,29 +12,12 @@
 #include "app/offscreen.h"
 #include "app/score.h"
 #include "platform/offscreen_context.h"
+#include "stepped_film.h"
 #include "timeline/timeline.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-constexpr int kWidth = 800;
-constexpr int kHeight = 600;
-constexpr int kClick = 1000;  // ms on the stepped clock
-
-int steppedMs = 0;
-
-void setClock(int ms) {
-    steppedMs = ms;
-    setSteppedClock(ms);
-}
-
-void playTo(int runTime) {
-    for (int t = steppedMs - kClick + 5; t <= runTime; t += 5) {
-        setClock(kClick + t);
-        timelineTick(0);
-    }
-}
 
 double millisecondsPerFrame(int frames) {
     for (int i = 0; i < 3; ++i) displayFrame();
@@ -49,14 +32,14 @@ double millisecondsPerFrame(int frames) {
 
 int main(int argc, char** argv) {
     const int frames = argc > 1 ? std::atoi(argv[1]) : 40;
-    OffscreenContext context(kWidth, kHeight);
-    glViewport(0, 0, kWidth, kHeight);
+    OffscreenContext context(kBenchWidth, kBenchHeight);
+    glViewport(0, 0, kBenchWidth, kBenchHeight);
     setUpGlState();
     loadAllTextures();
-    useOffscreenToolkit(kWidth, kHeight, true);
+    useOffscreenToolkit(kBenchWidth, kBenchHeight, true);
     resolutionIndex = 4;
 
-    std::printf("Frame time at %d x %d on %s, %d frames each\n", kWidth, kHeight,
+    std::printf("Frame time at %d x %d on %s, %d frames each\n", kBenchWidth, kBenchHeight,
                 reinterpret_cast<const char*>(glGetString(GL_RENDERER)), frames);
     std::printf("%-10s %10s %10s\n", "scene", "ms/frame", "frames/s");
     const double menu = millisecondsPerFrame(frames);
@@ -98,7 +81,7 @@ int main(int argc, char** argv) {
 
     // What the off-screen front end adds to each frame: its loop's check of the timer queue
     // and of the redisplay flag, with two timers waiting as in a run.
-    useOffscreenToolkit(kWidth, kHeight, true);
+    useOffscreenToolkit(kBenchWidth, kBenchHeight, true);
     setClock(0);
     toolkitTimer(5, timelineTick, 0);
     toolkitTimer(1000, fpsTimerTick, 0);

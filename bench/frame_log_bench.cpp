@@ -16,32 +16,15 @@
 #include "app/toolkit.h"
 #include "app/offscreen.h"
 #include "platform/offscreen_context.h"
+#include "stepped_film.h"
 #include "timeline/timeline.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kWidth = 800;
-constexpr int kHeight = 600;
-constexpr int kClick = 1000;  // ms on the stepped clock
-
 // Mid-scene run times, ms.
 const int kSceneMiddles[9] = {9000, 23000, 38000, 49500, 54000, 61000, 80000, 97000, 105700};
-
-int steppedMs = 0;
-
-void setClock(int ms) {
-    steppedMs = ms;
-    setSteppedClock(ms);
-}
-
-void playTo(int runTime) {
-    for (int t = steppedMs - kClick + 5; t <= runTime; t += 5) {
-        setClock(kClick + t);
-        timelineTick(0);
-    }
-}
 
 double secondsFor(int frames) {
     glFinish();
@@ -58,20 +41,20 @@ constexpr int kTurns = 4;
 
 int main(int argc, char** argv) {
     const int frames = argc > 1 ? std::atoi(argv[1]) : 200;
-    OffscreenContext context(kWidth, kHeight);
-    glViewport(0, 0, kWidth, kHeight);
+    OffscreenContext context(kBenchWidth, kBenchHeight);
+    glViewport(0, 0, kBenchWidth, kBenchHeight);
     setUpGlState();
     loadAllTextures();
     // The film steps on the off-screen toolkit's clock; the stamps read the monotonic one.
-    useOffscreenToolkit(kWidth, kHeight, true);
+    useOffscreenToolkit(kBenchWidth, kBenchHeight, true);
     resolutionIndex = 4;
 
     const std::string logPath = "/tmp/dozar-frame-log-bench-" + std::to_string(getpid()) + ".log";
     openFrameLog(logPath.c_str());
     frameLogQueryRenderer();
 
-    std::printf("Frame rate with the frame log off and on at %d x %d on %s, %d frames each side\n", kWidth,
-                kHeight, reinterpret_cast<const char*>(glGetString(GL_RENDERER)), frames);
+    std::printf("Frame rate with the frame log off and on at %d x %d on %s, %d frames each side\n", kBenchWidth,
+                kBenchHeight, reinterpret_cast<const char*>(glGetString(GL_RENDERER)), frames);
     std::printf("%-8s %12s %12s %10s\n", "scene", "off frames/s", "on frames/s", "on - off");
 
     setClock(kClick - 5);
@@ -107,7 +90,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < kStamps; ++i) frameLogFrame(1 + i % 9);
     const double stampNs = std::chrono::duration<double, std::nano>(Clock::now() - start).count() / kStamps;
     start = Clock::now();
-    frameLogRunEnded(false, kWidth, kHeight);
+    frameLogRunEnded(false, kBenchWidth, kBenchHeight);
     const double writeMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     std::printf("one stamp: %.1f ns (clock read included); writing %d stamps at the run's end: %.1f ms\n", stampNs,
                 kStamps, writeMs);
