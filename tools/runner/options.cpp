@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/identity.h"
-#include "app/resolutions.h"
-#include "timeline/film_length.h"
+#include "core/film_length.h"
+#include "core/identity.h"
+#include "core/resolutions.h"
 
 namespace {
 

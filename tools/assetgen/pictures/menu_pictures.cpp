@@ -8,12 +8,12 @@
 #include <cstdio>
 #include <string>
 
-#include "app/identity.h"
 #include "common/maths.h"
 #include "common/noise.h"
+#include "core/film_length.h"
+#include "core/identity.h"
 #include "pictures/menu_layout.h"
 #include "pictures/scene_parts.h"
-#include "timeline/film_length.h"
 
 namespace {
 
