@@ -9,6 +9,7 @@
 #include "app/offscreen.h"
 #include "app/score.h"
 #include "app/startup.h"
+#include "app/tick.h"
 #include "core/state.h"
 #include "core/toolkit.h"
 #include "platform/offscreen_context.h"

@@ -12,6 +12,7 @@
 #include "app/frame.h"
 #include "app/offscreen.h"
 #include "app/startup.h"
+#include "app/tick.h"
 #include "core/frame_log.h"
 #include "core/state.h"
 #include "core/toolkit.h"

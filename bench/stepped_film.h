@@ -2,6 +2,7 @@
 // The film played on the off-screen toolkit's stepped clock for the benches: exact 5 ms
 // ticks, whatever the drawing costs.
 #include "app/offscreen.h"
+#include "app/tick.h"
 #include "timeline/timeline.h"
 
 constexpr int kBenchWidth = 800;

@@ -8,6 +8,7 @@
 #include "app/input.h"
 #include "app/score.h"
 #include "app/startup.h"
+#include "app/tick.h"
 #include "app/timer_queue.h"
 #include "core/frame_log.h"
 #include "core/state.h"
@@ -75,7 +76,7 @@ void startBenchmark(int width, int height) {
     toolkitTimer(0, timelineTick, 0);
     toolkitTimer(0, fpsTimerTick, 0);
     resolutionIndex = resolutionIndexFor(width, height);
-    playFilm(0);
+    startFilm(0);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "app/input.h"
 #include "app/offscreen.h"
 #include "app/score.h"
+#include "app/tick.h"
 #include "app/validation.h"
 #include "app/vsync.h"
 #include "core/frame_log.h"

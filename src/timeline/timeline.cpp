@@ -1,13 +1,7 @@
 #include "timeline/timeline.h"
 
-#include "app/input.h"
-#include "app/score.h"
-#include "core/frame_log.h"
-#include "core/process.h"
 #include "core/state.h"
 #include "core/toolkit.h"
-#include "timeline/effects.h"
-#include "ui/menu.h"
 
 int currentTickTime = 0;
 int previousTickTime = 0;
@@ -17,17 +11,6 @@ float takeoffSpeed = 0;
 namespace {
 
 const FilmScript* activeScript = &filmScript;
-
-void idleStep() {
-    for (float* group : {cameraPos, cameraRot, sceneryRot, sceneryPos})
-        group[0] = group[1] = group[2] = 0;
-    isFullScreen = 0;
-    demoMode = 0;
-    sceneReady = 0;
-    restoreMenuWindow();
-    setMenuLight();
-    spinIdleNeedles();
-}
 
 void applyPhase(const Phase& phase) {
     applyAssignments(phase.assignments);
@@ -40,49 +23,6 @@ void applyPhase(const Phase& phase) {
 bool phaseHolds(const Phase& phase) {
     if (phase.from != kNoLowerBound && !(phase.from < runTime())) return false;
     return runTime() < phase.to;
-}
-
-void endRun() {
-    if (demoMode == 1) {
-        sceneNumber = 1;
-        menuScreen = 0;
-        sceneReady = 0;
-        return;
-    }
-    // Before the record, so that the log is whole once score.txt shows the run's end.
-    frameLogRunEnded(false, windowWidth, windowHeight);
-    setResultNeedles();
-    sceneNumber = 0;
-    menuScreen = 1;
-    sceneReady = 0;
-    writeScoreFile();
-    computeScoreDigits();
-}
-
-void sceneStep(const FilmScript& script, int scene) {
-    const SceneScript& current = script[size_t(scene - 1)];
-    if (sceneReady == 0) {
-        applyAssignments(current.setup);
-        if (current.setupExtra != nullptr) current.setupExtra();
-        sceneReady = 1;
-    }
-    bool applied = false;
-    for (const Phase& phase : current.phases) {
-        if (phaseHolds(phase)) {
-            applyPhase(phase);
-            applied = true;
-            break;
-        }
-    }
-    if (!applied && runTime() > current.endTime) {
-        if (scene < int(script.size())) {
-            sceneNumber = scene + 1;
-            sceneReady = 0;
-        } else {
-            endRun();
-        }
-    }
-    for (void (*animate)() : current.animations) animate();
 }
 
 }  // namespace
@@ -103,18 +43,36 @@ const SceneDrawing& sceneDrawing(int scene) {
     return (*activeScript)[size_t(scene - 1)].drawing;
 }
 
-void timelineTick(int) {
-    toolkitTimer(kTickPeriodMs, timelineTick, 0);
-    if (toolkitWindow() == 0) endProcess();
+SceneStep stepScene(int scene) {
+    const SceneScript& current = (*activeScript)[size_t(scene - 1)];
+    if (sceneReady == 0) {
+        applyAssignments(current.setup);
+        if (current.setupExtra != nullptr) current.setupExtra();
+        sceneReady = 1;
+    }
+    for (const Phase& phase : current.phases) {
+        if (phaseHolds(phase)) {
+            applyPhase(phase);
+            return SceneStep::Continues;
+        }
+    }
+    if (!(runTime() > current.endTime)) return SceneStep::Continues;
+    if (scene < int(activeScript->size())) {
+        sceneNumber = scene + 1;
+        sceneReady = 0;
+        return SceneStep::NextScene;
+    }
+    return SceneStep::FilmOver;
+}
+
+void animateScene(int scene) {
+    for (void (*animate)() : (*activeScript)[size_t(scene - 1)].animations) animate();
+}
+
+bool sceneInFilm(int scene) { return scene >= 1 && scene <= int(activeScript->size()); }
+
+void beginTick() {
     previousTickTime = currentTickTime;
     currentTickTime = elapsedMilliseconds();
     timeStep = currentTickTime - previousTickTime;
-    handleMenuClick();
-    placeWindowWhenDue();
-    const FilmScript& script = *activeScript;
-    if (sceneNumber == 0) {
-        idleStep();
-    } else if (sceneNumber >= 1 && sceneNumber <= int(script.size())) {
-        sceneStep(script, sceneNumber);
-    }
 }

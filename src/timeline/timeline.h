@@ -1,5 +1,5 @@
 #pragma once
-// The 5 ms timer that measures time, lets the menus act and plays the scenes.
+// The film: scene scripts played tick by tick against the run's clock.
 #include "timeline/script.h"
 
 constexpr int kTickPeriodMs = 5;
@@ -10,7 +10,23 @@ extern int previousTickTime;  // ms, the same reading of the previous tick
 extern int runStartTime;      // ms, elapsed time when scene 1 set its start values
 extern float takeoffSpeed;    // ground speed of the take-off roll (scaled by 1/21 per ms)
 
-void timelineTick(int value);
+// Reads the clock for the tick: previousTickTime, currentTickTime and timeStep.
+void beginTick();
+
+// What one step of a scene did.
+enum class SceneStep {
+    Continues,  // a phase held, or the scene is not over yet
+    NextScene,  // the scene was over; sceneNumber is the next one
+    FilmOver,   // the last scene was over: the run ends
+};
+
+// One tick of a scene of the active script: its start values on its first tick, then the
+// phase that holds, or the move on once it is over.
+SceneStep stepScene(int scene);
+// The scene's per-tick animations; after the step, and after the run's end when it ended.
+void animateScene(int scene);
+// True for a scene number the active script plays (1 to its length).
+bool sceneInFilm(int scene);
 
 // Run time in ms, read afresh from the clock.
 int runTime();

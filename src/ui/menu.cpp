@@ -3,8 +3,6 @@
 #include <cstddef>
 #include <iterator>
 
-#include "app/input.h"
-#include "core/process.h"
 #include "core/state.h"
 #include "core/toolkit.h"
 #include "scenery/pictures.h"
@@ -17,36 +15,41 @@ float widthNeedleAngle = 0.0f;
 float heightNeedleAngle = 0.0f;
 float checkMarkOffset = 0.0f;
 
-void playFilm(int demo) {
+MenuRequest playFilm(int demo) {
     sceneNumber = 1;
     menuScreen = 0;
     demoMode = demo;
-    applyResolution();
+    return MenuRequest::StartRun;
 }
 
 namespace {
 
 // ---- Click handling ----
 
-void openSettings(int) {
+MenuRequest openSettings(int) {
     sceneNumber = 0;
     menuScreen = 2;
     updateCheckMark();
+    return MenuRequest::Nothing;
 }
 
-void quit(int) { endProcess(); }
+MenuRequest quit(int) { return MenuRequest::Quit; }
 
-void backToMainMenu(int) {
+MenuRequest backToMainMenu(int) {
     sceneNumber = 0;
     menuScreen = 1;
+    return MenuRequest::Nothing;
 }
 
 // The run starts later with this size; the window is not resized here.
-void chooseResolution(int index) { resolutionIndex = index; }
+MenuRequest chooseResolution(int index) {
+    resolutionIndex = index;
+    return MenuRequest::Nothing;
+}
 
 struct HitRect {
     PixelRect area;
-    void (*act)(int);
+    MenuRequest (*act)(int);
     int argument;
 };
 
@@ -70,14 +73,15 @@ bool contains(const PixelRect& rect, int x, int y) {
 }
 
 template <std::size_t N>
-void actOnPress(const HitRect (&rects)[N], int x, int y) {
+MenuRequest actOnPress(const HitRect (&rects)[N], int x, int y) {
     for (const HitRect& rect : rects) {
         if (!contains(rect.area, x, y)) continue;
-        rect.act(rect.argument);
+        const MenuRequest request = rect.act(rect.argument);
         // One press acts once, however many ticks see it held.
         clickHandled = 1;
-        return;
+        return request;
     }
+    return MenuRequest::Nothing;
 }
 
 // ---- Dial ----
@@ -184,26 +188,28 @@ void drawMenu() {
     }
 }
 
-void handleMenuClick() {
+MenuRequest takeMenuPress() {
     // Keeps the mark in step with keys that changed the index during a demo run.
     if (menuScreen == 2) updateCheckMark();
     // Every tick takes the pending press, so one made during a run never acts on the menu.
     const int pending = pressPending;
     pressPending = 0;
-    if (menuScreen == 0) return;
+    if (menuScreen == 0) return MenuRequest::Nothing;
     int x = mouseX, y = mouseY;
     const bool held = leftButtonDown == 1 && clickHandled == 0;
     // Pressed and released since the last tick: it acts once at the press position, and the
     // release that would clear clickHandled has already come.
     const bool releasedUnseen = leftButtonDown == 0 && pending == 1;
-    if (!held && !releasedUnseen) return;
+    if (!held && !releasedUnseen) return MenuRequest::Nothing;
     if (releasedUnseen) {
         x = pendingPressX;
         y = pendingPressY;
     }
-    if (menuScreen == 1) actOnPress(mainMenuRects, x, y);
-    else if (menuScreen == 2) actOnPress(settingsRects, x, y);
+    MenuRequest request = MenuRequest::Nothing;
+    if (menuScreen == 1) request = actOnPress(mainMenuRects, x, y);
+    else if (menuScreen == 2) request = actOnPress(settingsRects, x, y);
     if (releasedUnseen) clickHandled = 0;
+    return request;
 }
 
 void updateCheckMark() {

@@ -10,9 +10,18 @@ extern float checkMarkOffset;         // world units below the first resolution 
 
 void loadMenuTextures();
 void drawMenu();
-void handleMenuClick();
-// What the benchmark (0) and demo (1) buttons do: the film plays from scene 1 at the chosen size.
-void playFilm(int demo);
+// What a press on the menus asks of the window and the process; the menus' own state is
+// already changed.
+enum class MenuRequest {
+    Nothing,
+    StartRun,  // the film plays from scene 1: the window takes the chosen size
+    Quit,
+};
+
+// Acts on a press held or made since the last tick (one press acts once).
+MenuRequest takeMenuPress();
+// The state a benchmark (0) or demo (1) button sets: the film from scene 1.
+MenuRequest playFilm(int demo);
 void updateCheckMark();
 void spinIdleNeedles();
 void setResultNeedles();

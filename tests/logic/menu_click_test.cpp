@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/input.h"
+#include "app/tick.h"
 #include "core/state.h"
 #include "core/toolkit.h"
 #include "fake_glut.h"

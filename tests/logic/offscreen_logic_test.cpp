@@ -8,6 +8,7 @@
 
 #include "app/command_line.h"
 #include "app/offscreen.h"
+#include "app/tick.h"
 #include "app/timer_queue.h"
 #include "app/validation.h"
 #include "logic_fixture.h"

@@ -9,6 +9,7 @@
 #include "app/input.h"
 #include "app/score.h"
 #include "app/startup.h"
+#include "app/tick.h"
 #include "app/vsync.h"
 #include "logic_fixture.h"
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/input.h"
+#include "app/tick.h"
 #include "logic_fixture.h"
 #include "score_dir.h"
 

@@ -2,6 +2,7 @@
 // Logic tests: the program's state and timeline against the fake toolkit, no GL context.
 #include <gtest/gtest.h>
 
+#include "app/tick.h"
 #include "core/toolkit.h"
 #include "core/state.h"
 #include "fake_glut.h"
