@@ -1,7 +1,9 @@
 #pragma once
 // While a FastClock lives, the runner and the program that a test starts play on a clock that
-// many times as fast (the preloaded tests/support/fast_clock.cpp): a whole film in a quarter
-// of its 107.5 s. For runs that need the whole film but not the real clock.
+// many times as fast (the preloaded tests/support/fast_clock.cpp): by default a whole film in
+// half its 107.5 s. For runs that need the whole film but not the real clock. A frame lasts as
+// many times longer on that clock: the run's end may come 1.5 s late, 0.75 s of real time
+// at twice the speed, which a busy machine still keeps to.
 #include <cstdlib>
 #include <string>
 
@@ -14,7 +16,7 @@ inline int askedClockScale() {
 
 class FastClock {
 public:
-    static constexpr int kDefaultScale = 4;
+    static constexpr int kDefaultScale = 2;
 
     // scale 1 leaves the real clock.
     explicit FastClock(int scale = askedClockScale() > 1 ? askedClockScale() : kDefaultScale) : scale_(scale) {
