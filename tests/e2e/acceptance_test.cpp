@@ -1,8 +1,7 @@
 // Whole runs of the real program through dozar-run, checked against what a user sees: the
 // record in score.txt, the main menu afterwards (score digits and dial hands) and the run's
-// length; and a demo run that plays past the film's end and starts over. The benchmark plays
-// on the real clock unless DOZAR_CLOCK_SCALE asks for a faster one; the demo run always
-// plays on a faster clock.
+// length; and a demo run that plays past the film's end and starts over. Both play on the
+// real clock unless DOZAR_CLOCK_SCALE asks for a faster one.
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -266,8 +265,10 @@ double meanDifference(const Image& a, const Image& b) {
     return sum / double(a.rgb.size());
 }
 
+// On the real clock unless asked: the take-off roll moves by each tick's measured step, so
+// a faster clock, like a slower machine, lengthens the steps and moves the picture.
 TEST_F(Acceptance, DemoRunPlaysPastTheEndAndStartsOver) {
-    const FastClock clock;
+    const FastClock clock(askedClockScale());
     const Outcome o =
         runRunner(dir, {"--demo", "--workdir", work, "--screenshot-dir", dir, "--screenshot-at", "4500", "100000", "112000"});
     ASSERT_EQ(o.status, 0) << o.err;

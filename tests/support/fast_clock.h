@@ -1,9 +1,8 @@
 #pragma once
 // While a FastClock lives, the runner and the program that a test starts play on a clock that
 // many times as fast (the preloaded tests/support/fast_clock.cpp): by default a whole film in
-// half its 107.5 s. For runs that need the whole film but not the real clock. A frame lasts as
-// many times longer on that clock: the run's end may come 1.5 s late, 0.75 s of real time
-// at twice the speed, which a busy machine still keeps to.
+// half its 107.5 s. For runs that need the whole film but not the real clock: a frame lasts as
+// many times longer on that clock, so runs whose length or pictures are checked stay real.
 #include <cstdlib>
 #include <string>
 
