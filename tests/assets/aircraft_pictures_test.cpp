@@ -3,19 +3,22 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "common/bmp.h"
 #include "pictures/pictures.h"
+#include "temp_dir.h"
 
 namespace {
 
 class AircraftPictures : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        dir_ = ::testing::TempDir() + "aircraft_pictures";
+        dir_ = makeTempDir("aircraft_pictures");
         writeAircraftPictures(dir_);
     }
+    static void TearDownTestSuite() { std::filesystem::remove_all(dir_); }
     static Image load(const std::string& name) { return readBmp(dir_ + "/" + name); }
     // alpha at texture coordinates (s, t), t = 0 being the bottom row
     static int alphaAt(const Image& img, double s, double t) {

@@ -1,6 +1,7 @@
 // Whole runs of the real program through dozar-run, checked against what a user sees: the
 // record in score.txt, the main menu afterwards (score digits and dial hands) and the run's
-// length; and a demo run that plays past the film's end and starts over.
+// length; and a demo run that plays past the film's end and starts over. Both play on the
+// real clock unless DOZAR_CLOCK_SCALE asks for a faster one.
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,8 +21,10 @@
 #include <string>
 #include <vector>
 
+#include "fast_clock.h"
 #include "run_runner.h"
 #include "score_reader.h"
+#include "temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -154,9 +157,7 @@ void expectHand(const Image& shot, const Hand& hand, uint8_t colour[3]) {
 class Acceptance : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/dozar-acceptance-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        dir = makeTempDir("dozar-acceptance");
         work = dir + "/work";
         ASSERT_TRUE(fs::exists(std::string(DOZAR_BUILD_DIR) + "/dozar-run")) << "build dozar-run first";
     }
@@ -176,6 +177,7 @@ protected:
 };
 
 TEST_F(Acceptance, BenchmarkRunAtTheDefaultResolution) {
+    const FastClock clock(askedClockScale());
     const std::time_t before = std::time(nullptr);
     const auto wallBefore = std::chrono::system_clock::now();
     const auto steadyBefore = std::chrono::steady_clock::now();
@@ -184,8 +186,9 @@ TEST_F(Acceptance, BenchmarkRunAtTheDefaultResolution) {
     const std::time_t after = std::time(nullptr);
     // The toolkit's elapsed time follows the wall clock: a step of the system clock during
     // the run (seconds, forward positive) shortens the film by as much.
-    const double clockStep = std::chrono::duration<double>(std::chrono::system_clock::now() - wallBefore).count() -
-                             std::chrono::duration<double>(std::chrono::steady_clock::now() - steadyBefore).count();
+    const double clockStep = (std::chrono::duration<double>(std::chrono::system_clock::now() - wallBefore).count() -
+                              std::chrono::duration<double>(std::chrono::steady_clock::now() - steadyBefore).count()) *
+                             clock.scale();
     ASSERT_EQ(o.status, 0) << o.err;
 
     // The record: one of four lines and an empty line.
@@ -200,7 +203,8 @@ TEST_F(Acceptance, BenchmarkRunAtTheDefaultResolution) {
     ASSERT_NE(strptime(m[1].str().c_str(), "%a %b %d %H:%M:%S %Y", &written), nullptr);
     written.tm_isdst = -1;
     const std::time_t when = std::mktime(&written);
-    EXPECT_GE(when, before + 100) << "the record is dated before the run's end";
+    // The date is on the real clock, which a fast clock leaves alone.
+    EXPECT_GE(when, before + 100 / clock.scale()) << "the record is dated before the run's end";
     EXPECT_LE(when, after) << "the record is dated after the run";
     const long score = std::stol(m[5].str());
     EXPECT_GT(score, 0);
@@ -261,7 +265,10 @@ double meanDifference(const Image& a, const Image& b) {
     return sum / double(a.rgb.size());
 }
 
+// On the real clock unless asked: the take-off roll moves by each tick's measured step, so
+// a faster clock, like a slower machine, lengthens the steps and moves the picture.
 TEST_F(Acceptance, DemoRunPlaysPastTheEndAndStartsOver) {
+    const FastClock clock(askedClockScale());
     const Outcome o =
         runRunner(dir, {"--demo", "--workdir", work, "--screenshot-dir", dir, "--screenshot-at", "4500", "100000", "112000"});
     ASSERT_EQ(o.status, 0) << o.err;

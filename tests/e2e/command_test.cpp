@@ -12,6 +12,7 @@
 
 #include "run_runner.h"
 #include "x11_session.h"
+#include "temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -20,9 +21,7 @@ namespace {
 class CommandEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/dozar-command-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        dir = makeTempDir("dozar-command-test");
     }
     void TearDown() override { fs::remove_all(dir); }
     std::string dir;

@@ -12,8 +12,10 @@
 #include <string>
 #include <thread>
 
+#include "fast_clock.h"
 #include "run_runner.h"
 #include "x11_session.h"
+#include "temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -22,9 +24,7 @@ namespace {
 class FaultsEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/dozar-faults-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        dir = makeTempDir("dozar-faults");
     }
     void TearDown() override { fs::remove_all(dir); }
 
@@ -62,8 +62,10 @@ TEST_F(FaultsEndToEnd, AFifoAmongThePicturesDoesNotBlockStartUp) {
     EXPECT_EQ(status, 0);
 }
 
-// Each runner plays a whole film, so both run at once, each on an X server of its own.
+// Each runner plays a whole film, so both run at once, each on an X server of its own, on a
+// fast clock.
 TEST_F(FaultsEndToEnd, AScoreFileThatCannotTakeTheRecordIsReportedInTheProgramsWords) {
+    const FastClock clock;
     const struct {
         const char* what;
         const char* message;
@@ -94,7 +96,7 @@ TEST_F(FaultsEndToEnd, AScoreFileThatCannotTakeTheRecordIsReportedInTheProgramsW
         EXPECT_NE(outcomes[i].err.find(cases[i].message), std::string::npos) << outcomes[i].err;
         EXPECT_EQ(outcomes[i].out.find("Score:"), std::string::npos) << outcomes[i].out;
         // Reported as the program says it, not after the runner's time-out (a minute later).
-        EXPECT_LT(seconds[i], 150.0);
+        EXPECT_LT(seconds[i] * clock.scale(), 150.0);
     }
 }
 

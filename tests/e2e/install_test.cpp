@@ -11,8 +11,10 @@
 #include <set>
 #include <string>
 
+#include "fast_clock.h"
 #include "run_runner.h"
 #include "x11_session.h"
+#include "temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -23,9 +25,7 @@ bool haveTool(const std::string& name) { return std::system(("command -v " + nam
 class InstallEndToEnd : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        char pattern[] = "/tmp/dozar-install-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = pattern;
+        root_ = makeTempDir("dozar-install-test");
         prefix_ = root_ + "/prefix";
         const std::string command = std::string(DOZAR_CMAKE) + " --install " + DOZAR_BUILD_DIR + " --prefix " +
                                     prefix_ + " >" + root_ + "/install.log 2>&1";
@@ -128,18 +128,18 @@ TEST_F(InstallEndToEnd, DesktopEntryMetainfoAndManPagesPassTheirTools) {
 
 namespace {
 
-// scripts/run on a machine without a display: one whole benchmark through dozar-run, its
-// record appended to build/score.txt, and --json taken from the caller's directory.
+// scripts/run on a machine without a display: one whole benchmark (on a fast clock) through
+// dozar-run, its record appended to build/score.txt, and --json taken from the caller's
+// directory.
 TEST(ScriptsRunHeadless, KeepsTheRecordInBuildScoreTxt) {
     const fs::path build = fs::path(DOZAR_SOURCE_DIR) / "build";
     if (!fs::exists(build) || !fs::equivalent(build, DOZAR_BUILD_DIR))
         GTEST_SKIP() << "scripts/run builds in " << build << ", not in this build directory";
-    char pattern[] = "/tmp/dozar-scripts-run-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string caller = pattern;
+    const std::string caller = makeTempDir("dozar-scripts-run");
     const std::string scores = (build / "score.txt").string();
     const std::string before = readWholeFile(scores);
 
+    const FastClock clock;
     const RunnerOutcome o =
         runCommand(std::string(DOZAR_SOURCE_DIR) + "/scripts/run", caller, {"--json", "out.json"}, true, caller);
     EXPECT_EQ(o.status, 0) << o.err;

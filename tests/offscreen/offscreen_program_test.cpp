@@ -18,6 +18,7 @@
 #include "app/score.h"
 #include "platform/offscreen_context.h"
 #include "run_runner.h"
+#include "temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -28,9 +29,7 @@ const std::string kBuildDir = DOZAR_BUILD_DIR;
 class OffscreenProgram : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/dozar-offscreen-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        dir = makeTempDir("dozar-offscreen");
         fs::create_directory_symlink(kBuildDir + "/textures", dir + "/textures");
         previous = fs::current_path().string();
         fs::current_path(dir);

@@ -10,6 +10,7 @@
 #include "core/gl.h"
 #include "render_fixture.h"
 #include "scenery/texture.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -26,9 +27,7 @@ class TextureLoaderTest : public RenderTest {
 protected:
     void SetUp() override {
         RenderTest::SetUp();
-        char pattern[] = "/tmp/dozar_texture_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        dir = makeTempDir("dozar_texture");
     }
     void TearDown() override {
         unlink(path().c_str());

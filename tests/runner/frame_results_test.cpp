@@ -21,6 +21,7 @@
 #include "plot.h"
 #include "results.h"
 #include "session.h"
+#include "temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -391,9 +392,7 @@ TEST(Compare, CriticalValuesOfStudentsT) {
 class CompareFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/dozar-compare-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        dir = makeTempDir("dozar-compare-test");
     }
     void TearDown() override { fs::remove_all(dir); }
     std::string file(const std::string& name, const std::string& text) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "run_runner.h"
+#include "temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -26,9 +27,7 @@ using Outcome = RunnerOutcome;
 class RunnerFailures : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/dozar-runner-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        dir = makeTempDir("dozar-runner-test");
     }
     void TearDown() override { fs::remove_all(dir); }
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "run_runner.h"
+#include "temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -56,9 +57,7 @@ std::vector<pid_t> childrenOf(pid_t pid) {
 class RunnerFaults : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/dozar-runner-faults-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        dir = makeTempDir("dozar-runner-faults");
         work = dir + "/work";
         fs::create_directory(work);
         // Notes its pid, then waits without a window.

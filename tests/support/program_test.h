@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 
 #include "x11_session.h"
@@ -26,10 +27,26 @@ protected:
         removeWorkDir(workDir);
     }
 
-    // Waits for the menu window, then long enough for the timeline to be ticking.
+    // Waits for the menu window and its first frame (a busy machine, or tests running side by
+    // side, shows the window well before it draws), then long enough for the timeline to be
+    // ticking.
     void waitForMenuWindow() {
         ASSERT_TRUE(program->waitForSize(kMenuWidth, kMenuHeight, kResizeTimeoutMs));
+        size_t colours = 0;
+        for (int waited = 0; waited < kStartTimeoutMs && (colours = coloursShown()) <= kDrawnMenuColours; waited += 100)
+            sleepMs(100);
+        ASSERT_GT(colours, kDrawnMenuColours) << "the menu window stays undrawn";
         sleepMs(300);
+    }
+
+    // The menu with its pictures has many colours; an undrawn window has one or two.
+    static constexpr size_t kDrawnMenuColours = 200;
+    size_t coloursShown() const {
+        const Screenshot shot = program->screenshot();
+        std::set<int> colours;
+        for (size_t i = 0; i + 2 < shot.rgb.size(); i += 3)
+            colours.insert(shot.rgb[i] << 16 | shot.rgb[i + 1] << 8 | shot.rgb[i + 2]);
+        return colours.size();
     }
 
     // A click at a window pixel, then time for several 5 ms ticks to act on it.

@@ -11,6 +11,7 @@
 #include "app/startup.h"
 #include "core/gl.h"
 #include "core/state.h"
+#include "temp_dir.h"
 #include "fake_glut.h"
 #include "scenery/texture.h"
 
@@ -75,7 +76,8 @@ unsigned int loadTestPicture(int size, const TexelPainter& paint) {
             file.insert(file.end(), {(unsigned char)c.b, (unsigned char)c.g, (unsigned char)c.r, (unsigned char)c.a});
         }
     }
-    char path[] = "/tmp/dozar_picture_XXXXXX";
+    std::string pattern = tempPattern("dozar_picture");
+    char* path = pattern.data();
     const int fd = mkstemp(path);
     if (fd < 0) return 0;
     const bool written = write(fd, file.data(), file.size()) == ssize_t(file.size());

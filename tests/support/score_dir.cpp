@@ -1,5 +1,7 @@
 #include "score_dir.h"
 
+#include "temp_dir.h"
+
 #include <unistd.h>
 
 #include <filesystem>
@@ -9,9 +11,7 @@
 
 ScoreDir::ScoreDir() {
     previous_ = std::filesystem::current_path().string();
-    char pattern[] = "/tmp/dozar-score-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) throw std::runtime_error("cannot make a temporary directory");
-    path_ = pattern;
+    path_ = makeTempDir("dozar-score");
     std::filesystem::current_path(path_);
 }
 

@@ -9,6 +9,7 @@
 
 #include "platform/png_file.h"
 #include "program.h"
+#include "temp_dir.h"
 #include "window.h"
 
 namespace {
@@ -32,11 +33,9 @@ void Screenshot::colourAt(int x, int y, int& r, int& g, int& b) const {
 bool Screenshot::savePng(const std::string& path) const { return writeCompressedPng(path, width, height, rgb); }
 
 std::string makeWorkDir(const std::string& buildDir) {
-    char pattern[] = "/tmp/dozar-e2e-XXXXXX";
-    const char* dir = mkdtemp(pattern);
-    if (dir == nullptr) throw std::runtime_error("cannot make a working directory");
+    const std::string dir = makeTempDir("dozar-e2e");
     const std::string textures = buildDir + "/textures";
-    if (symlink(textures.c_str(), (std::string(dir) + "/textures").c_str()) != 0)
+    if (symlink(textures.c_str(), (dir + "/textures").c_str()) != 0)
         throw std::runtime_error("cannot link textures");
     return dir;
 }

@@ -24,7 +24,7 @@ struct Screenshot {
     bool savePng(const std::string& path) const;
 };
 
-// A fresh working directory under /tmp with textures/ linked to the build's pictures.
+// A fresh working directory under TMPDIR with textures/ linked to the build's pictures.
 std::string makeWorkDir(const std::string& buildDir);
 void removeWorkDir(const std::string& dir);
 

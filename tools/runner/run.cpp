@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <algorithm>
 #include <filesystem>
@@ -113,12 +114,13 @@ std::string recordFailureMessage(const std::string& standardError) {
     return "";
 }
 
-// A fresh directory under /tmp, removed when the run ends.
+// A fresh directory under TMPDIR (/tmp when unset), removed when the run ends.
 class TempDir {
 public:
     TempDir() {
-        char pattern[] = "/tmp/dozar-run-XXXXXX";
-        if (mkdtemp(pattern) == nullptr) throw RunFailure("cannot make a temporary directory under /tmp");
+        const char* base = std::getenv("TMPDIR");
+        std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/dozar-run-XXXXXX";
+        if (mkdtemp(pattern.data()) == nullptr) throw RunFailure("cannot make a temporary directory like " + pattern);
         path_ = pattern;
         trackTempDir(path_);
     }
