@@ -77,6 +77,12 @@ TEST(ScoreRecordParsing, TellsUnfinishedFromBrokenText) {
         {"missing resolution", "Sat Dec 05 17:30:05 2026\nAverage FPS 114.8\nScore 12345\n\n", RecordState::Malformed},
         {"two decimals", "Sat Dec 05 17:30:05 2026\nResolution 800 x 600\nAverage FPS 114.84\nScore 12345\n\n",
          RecordState::Malformed},
+        // Numbers past an int or a long once ended the run with an exception from stoi.
+        {"a width past an int", "Sat Dec 05 17:30:05 2026\nResolution 99999999999 x 600\nAverage FPS 114.8\nScore 12345\n\n",
+         RecordState::Malformed},
+        {"a score past a long",
+         "Sat Dec 05 17:30:05 2026\nResolution 800 x 600\nAverage FPS 114.8\nScore 99999999999999999999\n\n",
+         RecordState::Malformed},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
