@@ -255,6 +255,9 @@ TEST(FrameStatistics, RateSeriesCountsFramesPerWindow) {
     ASSERT_EQ(merged.size(), 5u);
     EXPECT_NEAR(merged.back().first, 2.0 + 0.505 / 2, 1e-9);
     EXPECT_NEAR(merged.back().second, 15 / 0.505, 1e-6);
+
+    // Stamps of centuries once asked for a window count past memory: no windows instead.
+    EXPECT_TRUE(frameRateSeries({{10000, 1}, {9000000000000000L, 9}}, 0.5).empty());
 }
 
 RunResult loggedRun(long score, const std::vector<FrameStamp>& frames, const std::string& renderer = "Fast GPU") {
