@@ -36,6 +36,8 @@ run() { printf '{"run": %s, "score": %s, "average_fps": %s, "measured_fps": %s, 
   run 3 3300 30.7 30.69 '"the window was hidden"'; printf ']}\n'; } >"$results/seed_runs"
 head -c 120 "$results/seed_runs" >"$results/seed_cut"
 printf '{"schema_version": 2, "resolution": "fullscreen", "runs": []}' >"$results/seed_empty"
+printf '{"schema_version": 3, "resolution": "800x600", "runs": [{"score": 5, "scenes": [{"scene": 1e10, "average_fps": 1}]}]}' \
+    >"$results/seed_big_scene"
 
 # Frame-log seeds: a short log, and one that ran out of room.
 logs="$build/corpus-logs"
