@@ -470,7 +470,7 @@ TEST(Compare, StudentsTAtFractionalDegrees) {
     // Between whole degrees it lies between their values, not on the cautious one.
     EXPECT_LT(criticalT(7.5), criticalT(7.0));
     EXPECT_GT(criticalT(7.5), criticalT(8.0));
-    // The rounded record: 1070/1075/1080 against 1081/1082/1083 is p = 0.13.
+    // Scores whose records round to 10.0 and 10.1 FPS: Welch's test on them gives p = 0.13.
     const RatioTest t = welchOnLogs({1070, 1075, 1080}, {1081, 1082, 1083});
     EXPECT_NEAR(t.pValue, 0.13, 0.01);
 }

@@ -6,7 +6,7 @@
 
 namespace {
 
-// splitmix64: small, fast and fully specified.
+// splitmix64: small, fast and the same everywhere.
 class Generator {
 public:
     explicit Generator(uint64_t seed) : state_(seed) {}
