@@ -649,6 +649,8 @@ TEST_F(CompareFiles, BadInputsAreRefusedWithOneLine) {
     };
     const std::string fifo = dir + "/fifo";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string huge = file("huge-file.json", goodText);
+    fs::resize_file(huge, (64u << 20) + 1);  // sparse: no 64 MiB written
     const struct {
         const char* name;
         std::string path;
@@ -658,6 +660,7 @@ TEST_F(CompareFiles, BadInputsAreRefusedWithOneLine) {
         {"a directory", dir, "not a regular file"},
         {"an endless device", "/dev/zero", "not a regular file"},
         {"a FIFO without a writer", fifo, "not a regular file"},
+        {"past 64 MiB", huge, "larger than 64 MiB"},
         {"not JSON", file("bad.json", "{\"runs\": [1, 2,"), "malformed JSON"},
         {"JSON without runs", file("other.json", "{\"score\": 3}"), "holds no runs"},
         {"no schema_version", edited("noschema.json", "\"schema_version\": 3, ", ""), "no schema_version"},
