@@ -1,11 +1,14 @@
 #!/bin/sh
-# Builds the texture loader's fuzz target with clang in build-fuzz/ and runs it for a
-# bounded time. Usage: tests/fuzz/run.sh [seconds], 60 by default.
+# Builds the fuzz targets with clang in build-fuzz/ and runs each for a share of a bounded
+# time: the texture loader, the runner's result-file reader and its frame-log reader.
+# Usage: tests/fuzz/run.sh [seconds], 60 by default, split between the three.
 # Needs the Debian packages clang and libclang-rt-dev.
 set -eu
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build="$root/build-fuzz"
 seconds=${1:-60}
+share=$((seconds / 3))
+[ "$share" -ge 1 ] || share=1
 
 if ! command -v clang++ >/dev/null 2>&1; then
     echo "fuzz: clang++ not found (apt-get install clang libclang-rt-dev)" >&2
@@ -14,7 +17,7 @@ fi
 CXX=clang++ cmake -S "$root/tests/fuzz" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j2 >/dev/null
 
-# Seeds: the first two bytes are the width and height, then the file.
+# Texture seeds: the first two bytes are the width and height, then the file.
 corpus="$build/corpus"
 mkdir -p "$corpus"
 header() { head -c 138 /dev/zero; }
@@ -24,12 +27,36 @@ header() { head -c 138 /dev/zero; }
 { printf '\020\020'; header; } >"$corpus/seed_header_only"
 printf '\004\004' >"$corpus/seed_empty"
 
-log="$build/fuzz.log"
-if "$build/texture_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=1024 \
-    -artifact_prefix="$build/" "$corpus" >"$log" 2>&1; then
-    echo "fuzz: texture loader, $seconds s, no failure ($(ls "$corpus" | wc -l) inputs in the corpus)"
-else
-    tail -n 40 "$log" >&2
-    echo "fuzz: texture loader failed; the input is in $build/crash-*" >&2
-    exit 1
-fi
+# Result-file seeds: a file as --json writes it, cut short, and one with an invalid run.
+results="$build/corpus-results"
+mkdir -p "$results"
+run() { printf '{"run": %s, "score": %s, "average_fps": %s, "measured_fps": %s, "invalid_reason": %s, "frames": 30, "scenes": [{"scene": 1, "frames": 20, "average_fps": 40.5}, {"scene": 2, "frames": 10, "average_fps": 20.25}]}' "$@"; }
+{ printf '{"schema_version": 3, "resolution": "800x600", "machine": {"renderer": "GPU"}, "runs": ['
+  run 1 3440 32.0 31.99 null; printf ', '; run 2 3450 32.1 32.08 null; printf ', '
+  run 3 3300 30.7 30.69 '"the window was hidden"'; printf ']}\n'; } >"$results/seed_runs"
+head -c 120 "$results/seed_runs" >"$results/seed_cut"
+printf '{"schema_version": 2, "resolution": "fullscreen", "runs": []}' >"$results/seed_empty"
+printf '{"schema_version": 3, "resolution": "800x600", "runs": [{"score": 5, "scenes": [{"scene": 1e10, "average_fps": 1}]}]}' \
+    >"$results/seed_big_scene"
+
+# Frame-log seeds: a short log, and one that ran out of room.
+logs="$build/corpus-logs"
+mkdir -p "$logs"
+log_header() { printf 'dozar-frame-log 1\nvendor V\nrenderer R\nversion 1.1\nwindow 800 600\nswap-control none\nswap-interval-0 no\nlength %s\nstatus %s\nframes %s\n' "$@"; }
+{ log_header 107510000 complete 4; printf '16000 1\n33000 1\n18200000 2\n107505000 9\n'; } >"$logs/seed_log"
+{ log_header 5000 overflow 2; printf '10 1\n20 1\n'; } >"$logs/seed_overflow"
+
+fuzz() {  # name, target, corpus
+    log="$build/$1.log"
+    if "$build/$2" -max_total_time="$share" -timeout=10 -rss_limit_mb=1024 -artifact_prefix="$build/$2-" "$3" \
+        >"$log" 2>&1; then
+        echo "fuzz: $1, $share s, no failure ($(ls "$3" | wc -l) inputs in the corpus)"
+    else
+        tail -n 40 "$log" >&2
+        echo "fuzz: $1 failed; the input is in $build/$2-crash-*" >&2
+        exit 1
+    fi
+}
+fuzz "texture loader" texture_fuzz "$corpus"
+fuzz "result-file reader" result_file_fuzz "$results"
+fuzz "frame-log reader" frame_log_fuzz "$logs"

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cairo.h>
+#include <sys/stat.h>
+
+#include <algorithm>
 
 #include <cmath>
 #include <cstdio>
@@ -21,6 +24,7 @@
 #include "plot.h"
 #include "results.h"
 #include "session.h"
+#include "significance.h"
 #include "temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -100,6 +104,13 @@ TEST(FrameLogParsing, RefusesWhatIsNotALogOfThisVersion) {
         {"bad interval", replaced("swap-interval-0 yes", "swap-interval-0 maybe"), "not yes or no"},
         {"bad status", replaced("status complete", "status fine"), "status 'fine'"},
         {"fewer frames than announced", replaced("frames 2", "frames 3"), "announces 3 frames and holds 2"},
+        {"more frames than announced", replaced("frames 2", "frames 1"), "more than the 1 frames it announces"},
+        // The count was once reserved as it stood: out of memory, or a length_error.
+        {"a count the file cannot hold", replaced("frames 2", "frames 1000000000000000000"), "can hold"},
+        {"a count past a long", replaced("frames 2", "frames 99999999999999999999"), "not a count"},
+        {"a stamp of centuries", replaced("22000 2", "9000000000000000 2"), "frame 2"},
+        {"a run of centuries", replaced("length 107512345", "length 9000000000000000"), "length"},
+        {"a scene of 1e10", replaced("22000 2", "22000 1e10"), "frame 2"},
         {"scene out of range", replaced("22000 2", "22000 10"), "frame 2"},
         {"time goes back", replaced("22000 2", "5000 2"), "goes back"},
         {"scene goes back", logText({{10000, 2}, {20000, 1}}), "goes back"},
@@ -144,7 +155,11 @@ TEST(FrameStatistics, SmallSeriesGivesEveryFigure) {
     EXPECT_NEAR(f.onePercentLowFps, 100.0, 1e-9);
     EXPECT_NEAR(f.pointOnePercentLowFps, 50.0, 1e-9);
     EXPECT_NEAR(f.longestFrameMs, 50.0, 1e-9);
-    EXPECT_EQ(f.framesOverTwiceMedian, 1) << "20 ms is twice the median, not more";
+    EXPECT_EQ(f.hitches, 1) << "20 ms is twice the scene's median, not more";
+    // 1 % of the 10.13 s is filled by the 50 ms frame and three of 20 ms; 0.1 % by the 50 ms.
+    EXPECT_NEAR(f.onePercentTimeLowFps, 50.0, 1e-9);
+    EXPECT_NEAR(f.pointOnePercentTimeLowFps, 20.0, 1e-9);
+    EXPECT_EQ(f.secondsInSlowFrames, 0.0) << "50 ms is not over 50 ms";
     EXPECT_EQ(f.scenes[0].frames, 600);
     EXPECT_EQ(f.scenes[1].frames, 400);
     EXPECT_NEAR(f.scenes[0].slowestFrameMs, 50.0, 1e-9);
@@ -169,13 +184,55 @@ TEST(FrameStatistics, OneStutteringSceneShowsInItsRowAndTheLows) {
         }
     }
     EXPECT_NEAR(steady.onePercentLowFps, 100.0, 0.5);
-    EXPECT_EQ(steady.framesOverTwiceMedian, 0);
+    EXPECT_EQ(steady.hitches, 0);
     // Scene 4 lasts 3 s: 22 of its 223 frames are long, two in a thousand of the run...
-    EXPECT_EQ(stutter.framesOverTwiceMedian, 22);
+    EXPECT_EQ(stutter.hitches, 22);
     EXPECT_NEAR(stutter.pointOnePercentLowFps, 1000.0 / 45.0, 0.01);
     // ...which the 1 % low does not see; the 0.1 % low and the longest frame do.
     EXPECT_NEAR(stutter.onePercentLowFps, 100.0, 0.5);
     EXPECT_NEAR(stutter.longestFrameMs, 45.0, 0.01);
+}
+
+// Frame-count lows miss what a person sees; the time-based figures and the hitches do not.
+TEST(FrameStatistics, LowsThatCountTime) {
+    const struct {
+        const char* name;
+        std::vector<std::pair<double, int>> frames;
+        double countLow, timeLow, pointOneTimeLow, slowSeconds;
+        long hitches;
+    } cases[] = {
+        {"ten frames of 60-200 ms in a thousand",
+         [] {
+             std::vector<std::pair<double, int>> f(990, {10.0, 1});
+             for (double ms : {60, 80, 100, 120, 140, 150, 160, 180, 190, 200}) f.push_back({ms, 1});
+             return f;
+         }(),
+         100.0, 5.0, 5.0, 1.38, 10},
+        {"a 2 s freeze in a steady 100 FPS run",
+         [] {
+             std::vector<std::pair<double, int>> f(10750, {10.0, 1});
+             f[5000].first = 2000.0;
+             return f;
+         }(),
+         100.0, 0.5, 0.5, 2.0, 1},
+        // The old count against the run's median took all of a slow scene's frames for hitches.
+        {"a slow scene, steady in itself",
+         [] {
+             std::vector<std::pair<double, int>> f(2000, {10.0, 1});
+             f.insert(f.end(), 500, {30.0, 2});
+             return f;
+         }(),
+         1000.0 / 30.0, 1000.0 / 30.0, 1000.0 / 30.0, 0.0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RunFigures f = summarizeFrames(stampsOf(c.frames));
+        EXPECT_NEAR(f.onePercentLowFps, c.countLow, 1e-6);
+        EXPECT_NEAR(f.onePercentTimeLowFps, c.timeLow, 1e-6);
+        EXPECT_NEAR(f.pointOnePercentTimeLowFps, c.pointOneTimeLow, 1e-6);
+        EXPECT_NEAR(f.secondsInSlowFrames, c.slowSeconds, 1e-6);
+        EXPECT_EQ(f.hitches, c.hitches);
+    }
 }
 
 TEST(FrameStatistics, RateSeriesCountsFramesPerWindow) {
@@ -199,6 +256,9 @@ TEST(FrameStatistics, RateSeriesCountsFramesPerWindow) {
     ASSERT_EQ(merged.size(), 5u);
     EXPECT_NEAR(merged.back().first, 2.0 + 0.505 / 2, 1e-9);
     EXPECT_NEAR(merged.back().second, 15 / 0.505, 1e-6);
+
+    // Stamps of centuries once asked for a window count past memory: no windows instead.
+    EXPECT_TRUE(frameRateSeries({{10000, 1}, {9000000000000000L, 9}}, 0.5).empty());
 }
 
 RunResult loggedRun(long score, const std::vector<FrameStamp>& frames, const std::string& renderer = "Fast GPU") {
@@ -223,7 +283,8 @@ TEST(RunReport, TableRendererHonestTimingAndWarnings) {
     const RunResult run = loggedRun(long(frames.size()), frames);
     const std::string report = formatRunReport(run);
     for (const char* part : {"Scene   Frames  Average FPS  Slowest frame ms\n", "    4 ", "45.00\n", "1 % low 100.0 FPS",
-                             "0.1 % low 22.2 FPS", "Longest frame 45.00 ms; 22 frames took more than twice the median 10.00 ms",
+                             "0.1 % low 22.2 FPS", "By time: 1 % of the run below 100.0 FPS, 0.1 % below 22.2 FPS; 0.00 s in frames over 50 ms",
+                             "Longest frame 45.00 ms; 22 hitches (frames over twice their scene's median); median frame 10.00 ms",
                              "Measured run length 107.512 s", "Renderer: Fast GPU, OpenGL 1.4 Test, Maker\n"})
         EXPECT_NE(report.find(part), std::string::npos) << part << " in\n" << report;
     EXPECT_EQ(report.find("Warning"), std::string::npos) << report;
@@ -278,7 +339,8 @@ TEST(ResultFiles, JsonCarriesMachineRunsScenesAndReadsBack) {
     EXPECT_EQ(first["started_at"].text, "2026-12-05T17:28:17+01:00");
     EXPECT_NEAR(first["measured_seconds"].number, 107.512345, 1e-6);
     EXPECT_NEAR(first["point_one_percent_low_fps"].number, 1000.0 / 45.0, 0.01);
-    EXPECT_EQ(first["frames_over_twice_median"].number, 22);
+    EXPECT_EQ(first["hitches"].number, 22);
+    EXPECT_NEAR(first["point_one_percent_time_low_fps"].number, 1000.0 / 45.0, 0.01);
     ASSERT_EQ(first["scenes"].items.size(), size_t(kSceneCount));
     EXPECT_NEAR(first["scenes"].items[3]["slowest_frame_ms"].number, 45.0, 1e-3);
     EXPECT_EQ(first["warnings"].items.size(), 0u);
@@ -303,7 +365,7 @@ TEST(ResultFiles, CsvQuotesTextAndHasOneColumnPerHeader) {
     ResultsContext context{"800x600", ":0", false, {"CPU, with comma \"quoted\"", 4, "Linux"}};
     const std::vector<FrameStamp> frames = steadyFilm(10.0);
     const std::string csv = formatCsv(context, {loggedRun(long(frames.size()), frames)});
-    EXPECT_NE(csv.find(",\"CPU, with comma \"\"quoted\"\"\",4,Linux,:0,no,2\n"), std::string::npos) << csv;
+    EXPECT_NE(csv.find(",\"CPU, with comma \"\"quoted\"\"\",4,Linux,:0,no,3\n"), std::string::npos) << csv;
     std::istringstream lines(csv);
     std::string header, row;
     std::getline(lines, header);
@@ -343,12 +405,17 @@ TEST(Machine, CpuInfoAndIsoDates) {
     EXPECT_EQ(isoDate(t, 0), "2026-12-05T07:03:09+00:00");
 }
 
-// A result file of runs with these overall and per-scene frame rates.
+// A result file of runs with these overall frame rates (as scores over 107.5 s) and scene n
+// at n times the rate.
 std::string resultFile(const std::string& resolution, const std::string& renderer, const std::vector<double>& fps) {
-    std::string text = "{\"schema_version\": 2, \"resolution\": \"" + resolution + "\", \"machine\": {\"renderer\": \"" +
+    std::string text = "{\"schema_version\": 3, \"resolution\": \"" + resolution + "\", \"machine\": {\"renderer\": \"" +
                        renderer + "\"}, \"runs\": [";
     for (size_t i = 0; i < fps.size(); ++i) {
-        text += std::string(i ? "," : "") + "{\"average_fps\": " + std::to_string(fps[i]) + ", \"scenes\": [";
+        const long score = std::lround(fps[i] * 107.5);
+        char average[32];
+        std::snprintf(average, sizeof average, "%.1f", double(score) / 107.5);
+        text += std::string(i ? "," : "") + "{\"score\": " + std::to_string(score) + ", \"average_fps\": " + average +
+                ", \"scenes\": [";
         for (int s = 1; s <= kSceneCount; ++s)
             text += std::string(s > 1 ? "," : "") + "{\"scene\": " + std::to_string(s) +
                     ", \"average_fps\": " + std::to_string(fps[i] * s) + "}";
@@ -373,20 +440,103 @@ TEST(Compare, WelchVerdictsOnBuiltSamples) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(compareSamples(c.a, c.b).verdict, c.verdict);
+        const Comparison result = compareSamples(c.a, c.b);
+        EXPECT_EQ(result.verdict, c.verdict);
+        // The interval and the verdict come from one statistic: a verdict exactly when it leaves out 0.
+        if (result.verdict != Verdict::NeedsMoreRuns) {
+            EXPECT_EQ(result.verdict != Verdict::NoClearDifference,
+                      result.test.lowPercent > 0.0 || result.test.highPercent < 0.0);
+        }
+        EXPECT_LE(result.test.lowPercent, result.differencePercent);
+        EXPECT_GE(result.test.highPercent, result.differencePercent);
     }
     const Comparison c = compareSamples({100, 100, 100}, {110, 110, 110});
     EXPECT_DOUBLE_EQ(c.medianA, 100.0);
     EXPECT_DOUBLE_EQ(c.medianB, 110.0);
     EXPECT_NEAR(c.differencePercent, 10.0, 1e-9);
+    // The difference is of geometric means, so its sign is the verdict's: B's median is
+    // higher here, its runs as a whole are not.
+    const Comparison mixed = compareSamples({100, 100, 100}, {99, 100.5, 100.5});
+    EXPECT_GT(mixed.medianB, mixed.medianA);
+    EXPECT_LT(mixed.differencePercent, 0.0);
 }
 
-TEST(Compare, CriticalValuesOfStudentsT) {
-    EXPECT_NEAR(criticalT95(2.0), 4.303, 1e-9);
-    EXPECT_NEAR(criticalT95(7.9), 2.365, 1e-9) << "rounded down to 7";
-    EXPECT_NEAR(criticalT95(0.5), 12.706, 1e-9);
-    EXPECT_NEAR(criticalT95(45), 2.000, 1e-9);
-    EXPECT_NEAR(criticalT95(1e6), 1.960, 1e-9);
+TEST(Compare, StudentsTAtFractionalDegrees) {
+    const struct {
+        double df, expected;
+    } cases[] = {
+        {1, 12.7062}, {2, 4.3027}, {7, 2.3646}, {8, 2.3060}, {45, 2.0141}, {100, 1.9840}, {1e6, 1.9600},
+    };
+    for (const auto& c : cases) EXPECT_NEAR(criticalT(c.df), c.expected, 1e-4) << c.df;
+    // Between whole degrees it lies between their values, not on the cautious one.
+    EXPECT_LT(criticalT(7.5), criticalT(7.0));
+    EXPECT_GT(criticalT(7.5), criticalT(8.0));
+    // Scores whose records round to 10.0 and 10.1 FPS: Welch's test on them gives p = 0.13.
+    const RatioTest t = welchOnLogs({1070, 1075, 1080}, {1081, 1082, 1083});
+    EXPECT_NEAR(t.pValue, 0.13, 0.01);
+}
+
+TEST(Compare, HolmStepsDownUntilOneHolds) {
+    const struct {
+        std::vector<double> p;
+        std::vector<bool> rejected;
+    } cases[] = {
+        {{0.01, 0.04, 0.03, 0.005}, {true, false, false, true}},
+        {{0.012, 0.024}, {true, true}},  // 0.012 <= 0.05 / 2, then 0.024 <= 0.05
+        {{0.03, 0.03, 0.03}, {false, false, false}},
+        {{0.049}, {true}},
+        {{}, {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(holmRejections(c.p), c.rejected) << c.p.size() << " p-values";
+}
+
+TEST(Compare, MedianIntervalFromOrderStatistics) {
+    EXPECT_FALSE(medianInterval({1, 2, 3, 4, 5}).valid) << "no 95 % interval from five values";
+    const MedianInterval six = medianInterval({106, 100, 101, 104, 102, 103});
+    ASSERT_TRUE(six.valid);
+    EXPECT_EQ(six.low, 100);
+    EXPECT_EQ(six.high, 106);
+    EXPECT_NEAR(six.coverage, 1.0 - 2.0 / 64.0, 1e-12);
+    EXPECT_NEAR(six.halfWidthPercent, 100.0 * 3.5 / 102.5, 1e-9);
+    std::vector<double> twenty;
+    for (int i = 20; i >= 1; --i) twenty.push_back(i);
+    const MedianInterval m = medianInterval(twenty);
+    // The 6th and 15th of 20 cover the median with 95.9 %; the 7th and 14th only 88.5 %.
+    EXPECT_EQ(m.low, 6);
+    EXPECT_EQ(m.high, 15);
+    EXPECT_GE(m.coverage, 0.95);
+}
+
+// Scene rows speak only once the overall row found a difference, and then corrected together.
+TEST(Compare, SceneRowsBehindTheOverallRowAndCorrectedTogether) {
+    const std::vector<double> a = {100, 102, 98, 101, 99};
+    std::vector<double> slightlyMore;
+    for (double v : a) slightlyMore.push_back(v * 1.03);
+    ASSERT_EQ(compareSamples(a, slightlyMore).verdict, Verdict::Faster) << "alone, each scene would be faster";
+    ResultSet before, after;
+    for (double v : a) {
+        before.overallFps.push_back(v);
+        after.overallFps.push_back(v * 1.2);
+    }
+    for (int s = 0; s < kSceneCount; ++s) {
+        before.sceneFps[s] = a;
+        after.sceneFps[s] = slightlyMore;
+    }
+    ComparisonTable table = compareSets(before, after);
+    EXPECT_EQ(table.overall.verdict, Verdict::Faster);
+    EXPECT_TRUE(table.scenesJudged);
+    for (int s = 0; s < kSceneCount; ++s) EXPECT_EQ(table.scenes[s].verdict, Verdict::NoClearDifference) << s + 1;
+
+    // One scene far faster is found among the nine.
+    for (double& v : after.sceneFps[2]) v *= 1.5;
+    table = compareSets(before, after);
+    EXPECT_EQ(table.scenes[2].verdict, Verdict::Faster);
+    // With the overall row the same, no scene row is judged.
+    after.overallFps = before.overallFps;
+    table = compareSets(before, after);
+    EXPECT_EQ(table.overall.verdict, Verdict::NoClearDifference);
+    EXPECT_FALSE(table.scenesJudged);
+    EXPECT_EQ(table.scenes[2].verdict, Verdict::NoClearDifference);
 }
 
 class CompareFiles : public ::testing::Test {
@@ -403,6 +553,9 @@ protected:
         RunnerOptions options;
         options.compare = {a, b};
         options.force = force;
+        return compare(options);
+    }
+    int compare(const RunnerOptions& options) {
         out.clear();
         err.clear();
         return compareResultFiles(options, out, err);
@@ -418,30 +571,54 @@ TEST_F(CompareFiles, VerdictsPerSceneAndOverallExitZero) {
 
     EXPECT_EQ(compare(before, faster), 0) << err;
     EXPECT_NE(out.find("scene 4 "), std::string::npos) << out;
-    EXPECT_NE(out.find("overall            100.0         120.0     +20.00 %  faster\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("overall           100.00        120.00     +20.00 %  +18.44 to +21.58 %  faster\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("in at most 5 % of comparisons"), std::string::npos) << out;
     EXPECT_EQ(compare(faster, before), 0);
-    EXPECT_NE(out.find("overall            120.0         100.0     -16.67 %  slower\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("overall           120.00        100.00     -16.67 %  -17.75 to -15.57 %  slower\n"),
+              std::string::npos)
+        << out;
     EXPECT_EQ(compare(before, same), 0);
     EXPECT_NE(out.find("no clear difference\n"), std::string::npos) << out;
-    EXPECT_EQ(out.find("faster"), std::string::npos) << out;
+    EXPECT_EQ(out.find("  faster\n"), std::string::npos) << out;
+    // What the runs could have found, and what would find 2 %.
+    EXPECT_NE(out.find("No clear difference overall: these runs find a difference of"), std::string::npos) << out;
+    EXPECT_NE(out.find("runs a side would find a 2 % difference at the noise observed"), std::string::npos) << out;
     EXPECT_EQ(compare(before, few), 0);
     EXPECT_NE(out.find("The comparison needs more runs: at least 3 on each side"), std::string::npos) << out;
     EXPECT_NE(out.find("needs more runs\n"), std::string::npos) << out;
-    EXPECT_EQ(out.find("faster"), std::string::npos) << out;
+    EXPECT_EQ(out.find("  faster\n"), std::string::npos) << out;
+}
+
+// At 10 FPS the record's one decimal is a 1 % step: the scores decide, not the rounded rate.
+TEST_F(CompareFiles, TheScoresDecideNotTheRoundedRecord) {
+    auto scores = [](const std::vector<int>& s) {
+        std::string text = "{\"schema_version\": 3, \"resolution\": \"800x600\", \"runs\": [";
+        for (size_t i = 0; i < s.size(); ++i) {
+            char average[32];
+            std::snprintf(average, sizeof average, "%.1f", s[i] / 107.5);
+            text += std::string(i ? ", " : "") + "{\"score\": " + std::to_string(s[i]) + ", \"average_fps\": " + average + "}";
+        }
+        return text + "]}";
+    };
+    // 9.95, 10.0, 10.05 FPS against 10.06, 10.06, 10.08: records 10.0, 10.0, 10.0 and 10.1, 10.1, 10.1.
+    EXPECT_EQ(compare(file("a.json", scores({1070, 1075, 1080})), file("b.json", scores({1081, 1082, 1083}))), 0) << err;
+    EXPECT_NE(out.find("  no clear difference\n"), std::string::npos) << out;
 }
 
 // A run marked invalid (say, its window was hidden) does not drag its side's figures down.
 TEST_F(CompareFiles, InvalidRunsAreLeftOutAndCounted) {
     const std::string before = file("a.json", resultFile("800x600", "GPU", {100, 101, 99, 100}));
     std::string withStall = resultFile("800x600", "GPU", {100.5, 99.5, 100.2, 20});
-    const std::string stalled = "{\"average_fps\": " + std::to_string(20.0);
+    const std::string stalled = "{\"score\": 2150";
     ASSERT_NE(withStall.find(stalled), std::string::npos);
     withStall.replace(withStall.find(stalled), 1, "{\"invalid_reason\": \"the window was hidden\", ");
     const std::string after = file("b.json", withStall);
     EXPECT_EQ(compare(before, after), 0) << err;
     EXPECT_NE(out.find("(3 runs, 1 invalid left out, GPU)"), std::string::npos) << out;
-    EXPECT_NE(out.find("overall            100.0         100.2      +0.20 %  no clear difference\n"), std::string::npos)
-        << out;
+    EXPECT_NE(out.find("overall           100.00        100.20      +0.07 %"), std::string::npos) << out;
+    EXPECT_NE(out.find("  no clear difference\n"), std::string::npos) << out;
 }
 
 TEST_F(CompareFiles, ResolutionsRefusedUnlessForcedRenderersWarned) {
@@ -457,23 +634,103 @@ TEST_F(CompareFiles, ResolutionsRefusedUnlessForcedRenderersWarned) {
     EXPECT_NE(out.find("Warning: the renderers differ: A ran on 'GPU one', B on 'llvmpipe'"), std::string::npos) << out;
 }
 
-TEST_F(CompareFiles, UnreadableInputExitsNonZero) {
+// Every input that is not a sound result file ends in one line and exit status 1, quickly:
+// never a verdict, a hang or an exception.
+TEST_F(CompareFiles, BadInputsAreRefusedWithOneLine) {
     const std::string good = file("a.json", resultFile("800x600", "GPU", {100, 101, 99}));
+    const std::string goodText = resultFile("800x600", "GPU", {100, 101, 99});
+    auto edited = [&](const std::string& name, const std::string& from, const std::string& to) {
+        std::string text = goodText;
+        const size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos) text.replace(at, from.size(), to);
+        return file(name, text);
+    };
+    const std::string fifo = dir + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string huge = file("huge-file.json", goodText);
+    fs::resize_file(huge, (64u << 20) + 1);  // sparse: no 64 MiB written
     const struct {
         const char* name;
         std::string path;
         const char* message;
     } cases[] = {
         {"missing", dir + "/none.json", "cannot read"},
+        {"a directory", dir, "not a regular file"},
+        {"an endless device", "/dev/zero", "not a regular file"},
+        {"a FIFO without a writer", fifo, "not a regular file"},
+        {"past 64 MiB", huge, "larger than 64 MiB"},
         {"not JSON", file("bad.json", "{\"runs\": [1, 2,"), "malformed JSON"},
         {"JSON without runs", file("other.json", "{\"score\": 3}"), "holds no runs"},
-        {"a run without its rate", file("norate.json", "{\"runs\": [{\"score\": 3}]}"), "run 1 has no average_fps"},
+        {"no schema_version", edited("noschema.json", "\"schema_version\": 3, ", ""), "no schema_version"},
+        {"a newer schema", edited("newer.json", "\"schema_version\": 3", "\"schema_version\": 4"), "newer dozar-run"},
+        {"a run without a score", file("noscore.json", "{\"schema_version\": 3, \"resolution\": \"800x600\", "
+                                                     "\"runs\": [{\"average_fps\": 3}]}"),
+         "run 1 has no positive whole score"},
+        {"a score of 0", edited("zero.json", "\"score\": 10750, \"average_fps\": 100.0", "\"score\": 0"), "no positive"},
+        {"a negative score", edited("neg.json", "\"score\": 10750", "\"score\": -10750"), "no positive"},
+        {"a fractional score", edited("frac.json", "\"score\": 10750", "\"score\": 10750.5"), "no positive"},
+        {"NaN", edited("nan.json", "100.0", "NaN"), "malformed JSON"},
+        {"-nan", edited("mnan.json", "100.0", "-nan"), "malformed JSON"},
+        {"-inf", edited("minf.json", "100.0", "-inf"), "malformed JSON"},
+        {"Infinity", edited("inf.json", "100.0", "Infinity"), "malformed JSON"},
+        {"1e999", edited("huge.json", "100.0", "1e999"), "out of range"},
+        {"hex", edited("hex.json", "10750", "0x29fe"), "malformed JSON"},
+        {"a record rate against its score", edited("disagree.json", "100.0", "110.0"), "does not agree"},
+        {"invalid_reason true", edited("true.json", "{\"score\": 10750", "{\"invalid_reason\": true, \"score\": 10750"),
+         "invalid_reason is neither"},
+        {"a scene of 1e10", edited("scene.json", "{\"scene\": 2,", "{\"scene\": 1e10,"), "scene numbered 1e+10"},
+        {"a scene twice", edited("twice.json", "{\"scene\": 2,", "{\"scene\": 1,"), "each once"},
+        {"a scene rate of 0", edited("slow.json", "\"average_fps\": 200.000000", "\"average_fps\": 0"),
+         "no positive average_fps"},
+        {"frames not the scenes' sum",
+         edited("sum.json", "{\"score\": 10750", "{\"frames\": 5, \"score\": 10750"), "not the sum"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(compare(good, c.path), 1);
         EXPECT_NE(err.find(c.message), std::string::npos) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_EQ(out, "");
     }
+}
+
+TEST_F(CompareFiles, FailIfSlowerAndJunitForCi) {
+    const std::string before = file("a.json", resultFile("800x600", "GPU", {100, 101, 99, 100}));
+    const std::string slower = file("b.json", resultFile("800x600", "GPU", {95, 96, 94, 95}));
+    RunnerOptions options;
+    options.compare = {before, slower};
+    options.junitPath = dir + "/rows.xml";
+    EXPECT_EQ(compare(options), 0) << "without --fail-if-slower the verdict does not change the status";
+    const struct {
+        double percent;
+        int status;
+    } cases[] = {{2.0, kExitSlower}, {4.9, kExitSlower}, {5.1, 0}, {50.0, 0}};
+    for (const auto& c : cases) {
+        options.failIfSlowerPercent = c.percent;
+        EXPECT_EQ(compare(options), c.status) << c.percent << " %: " << err;
+    }
+    options.failIfSlowerPercent = 2.0;
+    compare(options);
+    EXPECT_NE(err.find("slower than A by 5.00 %, more than the 2 % allowed"), std::string::npos) << err;
+    EXPECT_NE(out.find("overall"), std::string::npos) << "the table is printed as well";
+    std::ifstream xml(options.junitPath);
+    std::stringstream text;
+    text << xml.rdbuf();
+    EXPECT_NE(text.str().find("tests=\"10\" failures=\"10\""), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find("<testcase classname=\"dozar-run.compare\" name=\"overall\"><failure message=\""),
+              std::string::npos)
+        << text.str();
+
+    // Faster is no failure, and too few runs are skipped.
+    options.compare = {slower, before};
+    EXPECT_EQ(compare(options), 0) << err;
+    options.compare = {before, file("c.json", resultFile("800x600", "GPU", {50, 51}))};
+    EXPECT_EQ(compare(options), 0) << err;
+    std::ifstream few(options.junitPath);
+    std::stringstream fewText;
+    fewText << few.rdbuf();
+    EXPECT_NE(fewText.str().find("failures=\"0\" errors=\"0\" skipped=\"10\""), std::string::npos) << fewText.str();
 }
 
 TEST(JsonReader, ValuesEscapesAndMalformedText) {
@@ -488,8 +745,12 @@ TEST(JsonReader, ValuesEscapesAndMalformedText) {
     EXPECT_EQ(v["s"].text, "q\"\\\n\xc3\xa9");
     EXPECT_EQ(v["o"].type, JsonValue::Type::Object);
     EXPECT_EQ(v["missing"]["deeper"].type, JsonValue::Type::Null);
-    for (const char* bad : {"", "{", "[1,]", "{\"a\" 1}", "\"open", "tru", "{} x", "01x", "[\"\x01\"]",
-                            std::string(100, '[').c_str()})
+    const std::string deep = std::string(100, '[') + std::string(100, ']');
+    for (const std::string& bad : {std::string(""), std::string("{"), std::string("[1,]"), std::string("{\"a\" 1}"),
+                                   std::string("\"open"), std::string("tru"), std::string("{} x"), std::string("01x"),
+                                   std::string("[\"\x01\"]"), std::string(100, '['), std::string("[NaN]"),
+                                   std::string("[-inf]"), std::string("[1e999]"), std::string("[0x10]"),
+                                   std::string("[\"\xff\"]"), deep})
         EXPECT_FALSE(parseJson(bad, v, error)) << bad;
 }
 

@@ -138,6 +138,12 @@ TEST_F(RunnerFailures, OffscreenRunsThroughTheProgramsOwnMode) {
         {"half a record", "printf 'Sat Dec 12 17:30:05 2026\\nResolution 640 x 480\\n' >> score.txt", 1,
          "ended without a whole record"},
         {"wrong size", record + "'800 x 600' >> score.txt", 1, "drawn at 800 x 600, not at the chosen 640 x 480"},
+        // A starved off-screen run is as invalid as a covered window.
+        {"stalls for 2 s",
+         "printf 'dozar-frame-log 1\\nvendor V\\nrenderer R\\nversion 1.1\\nwindow 640 480\\nswap-control none\\n"
+         "swap-interval-0 no\\nlength 2100000\\nstatus complete\\nframes 3\\n10000 1\\n2020000 1\\n2030000 1\\n' "
+         "> \"$DOZAR_FRAME_LOG\"; " + record + "'640 x 480' >> score.txt",
+         0, "Invalid run: no frame was drawn for 2.0 s"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

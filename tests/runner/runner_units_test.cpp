@@ -9,6 +9,7 @@
 #include "options.h"
 #include "record.h"
 #include "results.h"
+#include "session.h"
 #include "stats.h"
 
 namespace {
@@ -75,6 +76,12 @@ TEST(ScoreRecordParsing, TellsUnfinishedFromBrokenText) {
          RecordState::Malformed},
         {"missing resolution", "Sat Dec 05 17:30:05 2026\nAverage FPS 114.8\nScore 12345\n\n", RecordState::Malformed},
         {"two decimals", "Sat Dec 05 17:30:05 2026\nResolution 800 x 600\nAverage FPS 114.84\nScore 12345\n\n",
+         RecordState::Malformed},
+        // Numbers past an int or a long once ended the run with an exception from stoi.
+        {"a width past an int", "Sat Dec 05 17:30:05 2026\nResolution 99999999999 x 600\nAverage FPS 114.8\nScore 12345\n\n",
+         RecordState::Malformed},
+        {"a score past a long",
+         "Sat Dec 05 17:30:05 2026\nResolution 800 x 600\nAverage FPS 114.8\nScore 99999999999999999999\n\n",
          RecordState::Malformed},
     };
     for (const auto& c : cases) {
@@ -151,6 +158,15 @@ TEST(RunnerOptionsParsing, AcceptsTheDocumentedForms) {
     ASSERT_TRUE(parse({"--compare", "a.json", "b.json", "--force"}, compare, error)) << error;
     EXPECT_EQ(compare.compare, (std::vector<std::string>{"a.json", "b.json"}));
     EXPECT_TRUE(compare.force);
+    RunnerOptions ci;
+    ASSERT_TRUE(parse({"--compare", "a.json", "b.json", "--fail-if-slower", "2.5", "--junit=rows.xml"}, ci, error))
+        << error;
+    EXPECT_DOUBLE_EQ(ci.failIfSlowerPercent, 2.5);
+    EXPECT_EQ(ci.junitPath, "rows.xml");
+    RunnerOptions precise;
+    ASSERT_TRUE(parse({"--until-precise", "1", "--repeat", "20"}, precise, error)) << error;
+    EXPECT_DOUBLE_EQ(precise.untilPrecisePercent, 1.0);
+    EXPECT_EQ(precise.repeat, 20);
 }
 
 TEST(RunnerOptionsParsing, RejectsBadCommandLinesSayingWhy) {
@@ -176,6 +192,14 @@ TEST(RunnerOptionsParsing, RejectsBadCommandLinesSayingWhy) {
         {{"--plot-size", "100x100"}, "--plot-size 100x100"},
         {{"--plot-size", "800"}, "--plot-size 800"},
         {{"--compare", "a.json"}, "--compare needs two result files"},
+        {{"--fail-if-slower", "2"}, "give --compare A.json B.json"},
+        {{"--junit", "rows.xml"}, "give --compare A.json B.json"},
+        {{"--compare", "a", "b", "--fail-if-slower", "-1"}, "--fail-if-slower -1: give a percentage"},
+        {{"--compare", "a", "b", "--fail-if-slower", "nan"}, "--fail-if-slower nan: give a percentage"},
+        {{"--until-precise", "1"}, "--until-precise needs --repeat N"},
+        {{"--until-precise", "1", "--repeat", "5"}, "--until-precise needs --repeat N"},
+        {{"--until-precise", "0", "--repeat", "9"}, "--until-precise 0: give a percentage above 0"},
+        {{"--until-precise", "1", "--repeat", "9", "--demo"}, "--until-precise repeats benchmark runs"},
         {{"--offscreen", "--demo"}, "--offscreen plays benchmark runs only"},
         {{"--offscreen", "--screenshot-at", "500"}, "--offscreen takes no screenshots"},
         {{"--menu-shots", "--offscreen"}, "--offscreen takes no screenshots"},
@@ -211,7 +235,8 @@ std::vector<RunResult> runsWithScores(const std::vector<long>& scores) {
 TEST(RepeatResults, SummaryAndFilesCarryTheStatistics) {
     const std::vector<RunResult> runs = runsWithScores({1000, 1100, 900});
     EXPECT_EQ(formatSummary(runs),
-              "Scores: 1000 1100 900\nMean: 1000.0\nMedian: 1000.0\nRelative standard deviation: 10.00 %\n");
+              "Scores: 1000 1100 900\nMean: 1000.0\nMedian: 1000.0\nRelative standard deviation: 10.00 %\n"
+              "95 % interval of the median score: needs 6 valid runs\n");
 
     ResultsContext context;
     context.resolution = "800x600";
@@ -225,6 +250,32 @@ TEST(RepeatResults, SummaryAndFilesCarryTheStatistics) {
     for (const char* part : {"\"resolution\": \"800x600\"", "\"score\": 1100", "\"average_fps\": 114.8",
                              "\"mean\": 1000.0", "\"median\": 1000.0", "\"relative_standard_deviation_percent\": 10.00"})
         EXPECT_NE(json.find(part), std::string::npos) << part << " in\n" << json;
+}
+
+// --until-precise: runs go on until the median's interval is tight enough, or to the cap.
+TEST(RepeatResults, UntilPreciseStopsOnceTheMedianIsKnownWellEnough) {
+    const struct {
+        const char* name;
+        std::vector<long> scores;  // what the runs would score, in turn
+        int cap;
+        size_t runsTaken;
+        const char* says;
+    } cases[] = {
+        {"steady runs stop at the sixth", {1000, 1001, 999, 1000, 1002, 998, 1000, 1000}, 8, 6, "Precise enough after 6 runs"},
+        {"an outlier costs more runs", {1000, 1001, 999, 1000, 1002, 1300, 1000, 1001, 999, 1000}, 10, 9,
+         "Precise enough after 9 runs"},
+        {"noisy runs reach the cap", {1000, 1100, 900, 1200, 800, 1000, 1150}, 7, 7, "Not precise enough after 7 runs"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<RunResult> runs;
+        const std::vector<RunResult> all = runsWithScores(c.scores);
+        EXPECT_EQ(collectRuns(c.cap, [&](int n) { return all[size_t(n - 1)]; }, runs, 1.0), "");
+        EXPECT_EQ(runs.size(), c.runsTaken);
+        const std::string summary = formatSummary(runs, 1.0);
+        EXPECT_NE(summary.find(c.says), std::string::npos) << summary;
+        EXPECT_NE(summary.find("95 % interval of the median score: "), std::string::npos) << summary;
+    }
 }
 
 }  // namespace

@@ -4,6 +4,11 @@
 
 namespace {
 
+// A day in microseconds: no run's stamp or length comes near it.
+constexpr long kMostMicroseconds = 86400L * 1000 * 1000;
+// The shortest frame line, "0 1\n": the header cannot announce more frames than fit.
+constexpr size_t kShortestFrameLine = 4;
+
 // "key value...": the value is the rest of the line after one space.
 bool field(std::istream& in, const char* key, std::string& value, std::string& error) {
     std::string line;
@@ -47,7 +52,8 @@ bool parseFrameLog(const std::string& text, FrameLogFile& log, std::string& erro
     }
     log.intervalZeroSet = interval == "yes";
     std::istringstream lengthText(length);
-    if (!(lengthText >> log.lengthMicroseconds) || log.lengthMicroseconds < 0 || !lengthText.eof()) {
+    if (!(lengthText >> log.lengthMicroseconds) || log.lengthMicroseconds < 0 ||
+        log.lengthMicroseconds > kMostMicroseconds || !lengthText.eof()) {
         error = "the frame log's length '" + length + "' is not a number of microseconds";
         return false;
     }
@@ -61,6 +67,11 @@ bool parseFrameLog(const std::string& text, FrameLogFile& log, std::string& erro
         error = "the frame log's frame count '" + frames + "' is not a count";
         return false;
     }
+    if (size_t(count) > text.size() / kShortestFrameLine) {
+        error = "the frame log announces " + std::to_string(count) + " frames, more than its " +
+                std::to_string(text.size()) + " bytes can hold";
+        return false;
+    }
     log.frames.clear();
     log.frames.reserve(size_t(count));
     std::string line;
@@ -70,12 +81,16 @@ bool parseFrameLog(const std::string& text, FrameLogFile& log, std::string& erro
         FrameStamp stamp{};
         std::string rest;
         if (!(entry >> stamp.microseconds >> stamp.scene) || (entry >> rest) || stamp.scene < 1 || stamp.scene > 9 ||
-            stamp.microseconds < 0) {
+            stamp.microseconds < 0 || stamp.microseconds > kMostMicroseconds) {
             error = "frame " + std::to_string(log.frames.size() + 1) + " of the frame log reads '" + line + "'";
             return false;
         }
         if (stamp.microseconds < previous || (!log.frames.empty() && stamp.scene < log.frames.back().scene)) {
             error = "frame " + std::to_string(log.frames.size() + 1) + " of the frame log goes back in time or scene";
+            return false;
+        }
+        if (log.frames.size() == size_t(count)) {
+            error = "the frame log holds more than the " + std::to_string(count) + " frames it announces";
             return false;
         }
         previous = stamp.microseconds;

@@ -34,15 +34,37 @@ double rateFor(double frameMs) { return frameMs > 0.0 ? 1000.0 / frameMs : 0.0; 
 
 }  // namespace
 
+double timeShareFrameMs(const std::vector<double>& sorted, double share) {
+    double total = 0.0;
+    for (double ms : sorted) total += ms;
+    double filled = 0.0;
+    for (size_t i = sorted.size(); i-- > 0;) {
+        filled += sorted[i];
+        if (filled >= share * total) return sorted[i];
+    }
+    return sorted.empty() ? 0.0 : sorted.front();
+}
+
 RunFigures summarizeFrames(const std::vector<FrameStamp>& frames) {
     RunFigures run;
     if (frames.empty()) return run;
     const std::vector<double> times = frameTimesMs(frames);
+    std::vector<double> sceneTimes[kSceneCount];
     for (size_t i = 0; i < frames.size(); ++i) {
         SceneFigures& scene = run.scenes[frames[i].scene - 1];
         ++scene.frames;
         scene.seconds += times[i] / 1000.0;
         scene.slowestFrameMs = std::max(scene.slowestFrameMs, times[i]);
+        sceneTimes[frames[i].scene - 1].push_back(times[i]);
+        if (times[i] > kSlowFrameMs) run.secondsInSlowFrames += times[i] / 1000.0;
+    }
+    // A slow scene's ordinary frames are no hitches: each frame is held against its scene.
+    for (std::vector<double>& sorted : sceneTimes) {
+        if (sorted.empty()) continue;
+        std::sort(sorted.begin(), sorted.end());
+        const double median = sorted.size() % 2 == 1 ? sorted[sorted.size() / 2]
+                                                     : (sorted[sorted.size() / 2 - 1] + sorted[sorted.size() / 2]) / 2.0;
+        run.hitches += long(sorted.end() - std::upper_bound(sorted.begin(), sorted.end(), 2.0 * median));
     }
     for (SceneFigures& scene : run.scenes)
         if (scene.seconds > 0.0) scene.averageFps = double(scene.frames) / scene.seconds;
@@ -57,16 +79,19 @@ RunFigures summarizeFrames(const std::vector<FrameStamp>& frames) {
                             : (sorted[sorted.size() / 2 - 1] + sorted[sorted.size() / 2]) / 2.0;
     run.onePercentLowFps = rateFor(percentileOfSorted(sorted, 99.0));
     run.pointOnePercentLowFps = rateFor(percentileOfSorted(sorted, 99.9));
+    run.onePercentTimeLowFps = rateFor(timeShareFrameMs(sorted, 0.01));
+    run.pointOnePercentTimeLowFps = rateFor(timeShareFrameMs(sorted, 0.001));
     run.longestFrameMs = sorted.back();
-    run.framesOverTwiceMedian =
-        long(sorted.end() - std::upper_bound(sorted.begin(), sorted.end(), 2.0 * run.medianFrameMs));
     return run;
 }
 
 std::vector<std::pair<double, double>> frameRateSeries(const std::vector<FrameStamp>& frames, double windowSeconds) {
     std::vector<std::pair<double, double>> series;
     if (frames.empty() || !(windowSeconds > 0.0)) return series;
-    const size_t windows = size_t(double(frames.back().microseconds) / 1e6 / windowSeconds) + 1;
+    const double windowCount = double(frames.back().microseconds) / 1e6 / windowSeconds + 1.0;
+    // Beyond a day's worth of half-second windows the stamps are no run's.
+    if (!(windowCount <= 2e5)) return series;
+    const size_t windows = size_t(windowCount);
     std::vector<long> counts(windows, 0);
     for (const FrameStamp& frame : frames)
         ++counts[std::min(windows - 1, size_t(double(frame.microseconds) / 1e6 / windowSeconds))];

@@ -26,10 +26,18 @@ struct RunFigures {
     double medianFrameMs = 0.0;
     double onePercentLowFps = 0.0;      // 1000 / 99th percentile frame time
     double pointOnePercentLowFps = 0.0; // 1000 / 99.9th percentile frame time
+    // The frame rate below which the run spent 1 % (0.1 %) of its time: the slowest frames,
+    // taken longest first until they fill that share of the time, end at this rate.
+    double onePercentTimeLowFps = 0.0;
+    double pointOnePercentTimeLowFps = 0.0;
+    double secondsInSlowFrames = 0.0;   // time spent in frames over kSlowFrameMs
     double longestFrameMs = 0.0;
-    long framesOverTwiceMedian = 0;     // frame time > 2 x the median
+    long hitches = 0;                   // frames over twice their own scene's median frame time
     SceneFigures scenes[kSceneCount];   // scene 1 at index 0
 };
+
+// A frame this long (ms) is one a person sees as a stop: under 20 frames/s.
+constexpr double kSlowFrameMs = 50.0;
 
 // Frame times in ms, one per stamp.
 std::vector<double> frameTimesMs(const std::vector<FrameStamp>& frames);
@@ -37,6 +45,10 @@ std::vector<double> frameTimesMs(const std::vector<FrameStamp>& frames);
 // Nearest-rank percentile (0 < p <= 100) of values sorted ascending: the smallest value
 // with at least p % of the values at or below it. 0 for no values.
 double percentileOfSorted(const std::vector<double>& sorted, double p);
+
+// The frame time at which the slowest frames, longest first, fill share (0..1] of the total
+// time of these frame times sorted ascending. 0 for no values.
+double timeShareFrameMs(const std::vector<double>& sorted, double share);
 
 RunFigures summarizeFrames(const std::vector<FrameStamp>& frames);
 

@@ -1,140 +1,59 @@
 #include "json_reader.h"
 
-#include <cstdlib>
-#include <cstring>
+#include <cmath>
+
+#include <nlohmann/json.hpp>
 
 namespace {
 
 const JsonValue kNull;
 
-class Parser {
-public:
-    explicit Parser(const std::string& text) : text_(text) {}
+// Deeper than any file the runner writes; the copy below recurses.
+constexpr int kMaxDepth = 64;
 
-    bool parseDocument(JsonValue& value, std::string& error) {
-        const bool ok = parseValue(value, 0) && (skipSpace(), at_ == text_.size());
-        if (!ok) error = "malformed JSON near byte " + std::to_string(at_);
-        return ok;
-    }
-
-private:
-    static constexpr int kMaxDepth = 64;
-
-    void skipSpace() {
-        while (at_ < text_.size() && std::strchr(" \t\r\n", text_[at_]) != nullptr) ++at_;
-    }
-    bool consume(char c) {
-        skipSpace();
-        if (at_ < text_.size() && text_[at_] == c) {
-            ++at_;
-            return true;
-        }
+bool convert(const nlohmann::json& from, JsonValue& to, int depth, std::string& error) {
+    if (depth > kMaxDepth) {
+        error = "JSON nested more than " + std::to_string(kMaxDepth) + " deep";
         return false;
     }
-    bool literal(const char* word) {
-        const size_t n = std::strlen(word);
-        if (text_.compare(at_, n, word) != 0) return false;
-        at_ += n;
-        return true;
-    }
-
-    bool parseString(std::string& out) {
-        if (!consume('"')) return false;
-        while (at_ < text_.size() && text_[at_] != '"') {
-            char c = text_[at_++];
-            if (static_cast<unsigned char>(c) < 0x20) return false;
-            if (c == '\\') {
-                if (at_ >= text_.size()) return false;
-                c = text_[at_++];
-                switch (c) {
-                    case 'n': out += '\n'; break;
-                    case 't': out += '\t'; break;
-                    case 'r': out += '\r'; break;
-                    case 'b': out += '\b'; break;
-                    case 'f': out += '\f'; break;
-                    case '"': case '\\': case '/': out += c; break;
-                    case 'u': {
-                        if (at_ + 4 > text_.size()) return false;
-                        char* end = nullptr;
-                        const std::string hex = text_.substr(at_, 4);
-                        const long code = std::strtol(hex.c_str(), &end, 16);
-                        if (*end != '\0') return false;
-                        at_ += 4;
-                        // Kept as UTF-8 for the basic plane; surrogates are not joined.
-                        if (code < 0x80) {
-                            out += char(code);
-                        } else if (code < 0x800) {
-                            out += char(0xC0 | (code >> 6));
-                            out += char(0x80 | (code & 0x3F));
-                        } else {
-                            out += char(0xE0 | (code >> 12));
-                            out += char(0x80 | ((code >> 6) & 0x3F));
-                            out += char(0x80 | (code & 0x3F));
-                        }
-                        break;
-                    }
-                    default: return false;
-                }
-            } else {
-                out += c;
+    switch (from.type()) {
+        case nlohmann::json::value_t::null:
+        case nlohmann::json::value_t::discarded: to.type = JsonValue::Type::Null; return true;
+        case nlohmann::json::value_t::boolean:
+            to.type = JsonValue::Type::Bool;
+            to.boolean = from.get<bool>();
+            return true;
+        case nlohmann::json::value_t::number_integer:
+        case nlohmann::json::value_t::number_unsigned:
+        case nlohmann::json::value_t::number_float:
+            to.type = JsonValue::Type::Number;
+            to.number = from.get<double>();
+            // 1e999 and the like: no finite double holds them.
+            if (!std::isfinite(to.number)) {
+                error = "a number out of range (" + from.dump() + ")";
+                return false;
             }
-        }
-        return consume('"');
-    }
-
-    bool parseValue(JsonValue& value, int depth) {
-        if (depth > kMaxDepth) return false;
-        skipSpace();
-        if (at_ >= text_.size()) return false;
-        const char c = text_[at_];
-        if (c == '{') {
-            ++at_;
-            value.type = JsonValue::Type::Object;
-            if (consume('}')) return true;
-            do {
-                std::string name;
-                skipSpace();
-                if (!parseString(name) || !consume(':')) return false;
-                if (!parseValue(value.members[name], depth + 1)) return false;
-            } while (consume(','));
-            return consume('}');
-        }
-        if (c == '[') {
-            ++at_;
-            value.type = JsonValue::Type::Array;
-            if (consume(']')) return true;
-            do {
-                value.items.emplace_back();
-                if (!parseValue(value.items.back(), depth + 1)) return false;
-            } while (consume(','));
-            return consume(']');
-        }
-        if (c == '"') {
-            value.type = JsonValue::Type::String;
-            return parseString(value.text);
-        }
-        if (literal("true")) {
-            value.type = JsonValue::Type::Bool;
-            value.boolean = true;
             return true;
-        }
-        if (literal("false")) {
-            value.type = JsonValue::Type::Bool;
+        case nlohmann::json::value_t::string:
+            to.type = JsonValue::Type::String;
+            to.text = from.get<std::string>();
             return true;
-        }
-        if (literal("null")) return true;
-        const char* start = text_.c_str() + at_;
-        char* end = nullptr;
-        value.number = std::strtod(start, &end);
-        if (end == start || !(c == '-' || (c >= '0' && c <= '9'))) return false;
-        value.type = JsonValue::Type::Number;
-        at_ += size_t(end - start);
-        return true;
+        case nlohmann::json::value_t::array:
+            to.type = JsonValue::Type::Array;
+            to.items.resize(from.size());
+            for (size_t i = 0; i < from.size(); ++i)
+                if (!convert(from[i], to.items[i], depth + 1, error)) return false;
+            return true;
+        case nlohmann::json::value_t::object:
+            to.type = JsonValue::Type::Object;
+            for (const auto& [name, member] : from.items())
+                if (!convert(member, to.members[name], depth + 1, error)) return false;
+            return true;
+        case nlohmann::json::value_t::binary: break;
     }
-
-    const std::string& text_;
-    size_t at_ = 0;
-};
+    error = "a value JSON text cannot hold";
+    return false;
+}
 
 }  // namespace
 
@@ -146,5 +65,23 @@ const JsonValue& JsonValue::operator[](const std::string& name) const {
 
 bool parseJson(const std::string& text, JsonValue& value, std::string& error) {
     value = JsonValue();
-    return Parser(text).parseDocument(value, error);
+    nlohmann::json parsed;
+    try {
+        // Strict JSON: no NaN, infinities, hex numbers, comments or trailing commas.
+        parsed = nlohmann::json::parse(text);
+    } catch (const nlohmann::json::parse_error& failure) {
+        error = "malformed JSON near byte " + std::to_string(failure.byte);
+        return false;
+    } catch (const nlohmann::json::out_of_range&) {
+        error = "a number out of range in the JSON";
+        return false;
+    } catch (const std::exception& failure) {
+        error = std::string("unreadable JSON: ") + failure.what();
+        return false;
+    }
+    if (!convert(parsed, value, 0, error)) {
+        value = JsonValue();
+        return false;
+    }
+    return true;
 }

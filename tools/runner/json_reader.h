@@ -1,5 +1,5 @@
 #pragma once
-// A small reader for the JSON the runner writes (and any other well-formed JSON).
+// JSON text as plain values: strict JSON only (no NaN, infinities or hex), finite numbers.
 #include <map>
 #include <string>
 #include <vector>

@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
             }
             std::fputs(formatRunReport(result).c_str(), stdout);
             return result;
-        }, runs);
+        }, runs, options.untilPrecisePercent);
     } catch (const RunFailure& caught) {
         failure = caught.what();
     } catch (const std::exception& caught) {
@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
     }
     if (options.demo) return failure.empty() ? 0 : fail(failure);
 
-    if (options.repeat > 1 && !runs.empty()) std::fputs(formatSummary(runs).c_str(), stdout);
+    if (options.repeat > 1 && !runs.empty()) std::fputs(formatSummary(runs, options.untilPrecisePercent).c_str(), stdout);
     // The finished runs are kept even when a later one failed.
     const std::string notWritten = writeResultFiles(options, context, runs);
     if (!failure.empty()) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -62,6 +63,28 @@ bool setTimeout(const std::string& text, RunnerOptions& o, std::string& error) {
         return false;
     }
     o.timeoutSeconds = seconds;
+    return true;
+}
+
+bool parsePercent(const std::string& text, double least, double& value) {
+    char* end = nullptr;
+    value = std::strtod(text.c_str(), &end);
+    return !text.empty() && *end == '\0' && std::isfinite(value) && value >= least && value <= 100.0;
+}
+
+bool setFailIfSlower(const std::string& text, RunnerOptions& o, std::string& error) {
+    if (!parsePercent(text, 0.0, o.failIfSlowerPercent)) {
+        error = "--fail-if-slower " + text + ": give a percentage from 0 to 100";
+        return false;
+    }
+    return true;
+}
+
+bool setUntilPrecise(const std::string& text, RunnerOptions& o, std::string& error) {
+    if (!parsePercent(text, 0.0, o.untilPrecisePercent) || !(o.untilPrecisePercent > 0.0)) {
+        error = "--until-precise " + text + ": give a percentage above 0, up to 100";
+        return false;
+    }
     return true;
 }
 
@@ -170,6 +193,12 @@ const OptionEntry kOptions[] = {
      "compare two --json files (before, after): per scene and\noverall medians, the difference and whether it is "
      "real;\nruns nothing"},
     {"force", 0, nullptr, setForce, "compare even results taken at different resolutions"},
+    {"fail-if-slower", 0, "PCT", setFailIfSlower,
+     "with --compare: exit with status 3 when B is slower overall\nby more than PCT %"},
+    {"junit", 0, "FILE", setText<&RunnerOptions::junitPath>,
+     "with --compare: write the rows as JUnit test cases (a slower\nrow fails)"},
+    {"until-precise", 0, "P", setUntilPrecise,
+     "repeat runs until the 95 % interval of the median score is\nwithin +-P %, at most --repeat N runs (6 or more)"},
     {"allow-missing-pictures", 0, nullptr, setAllowMissing,
      "score a run even when the program says pictures are missing\n(it draws those surfaces white)"},
     {"help", 'h', nullptr, setHelp, "print this text and exit"},
@@ -270,6 +299,16 @@ bool parseOptions(int argc, const char* const* argv, RunnerOptions& options, std
     }
     if (!options.compare.empty() && options.compare.size() != 2) {
         error = "--compare needs two result files written by --json";
+        return false;
+    }
+    if (options.compare.empty() && (options.failIfSlowerPercent >= 0.0 || !options.junitPath.empty())) {
+        error = "--fail-if-slower and --junit judge a comparison: give --compare A.json B.json";
+        return false;
+    }
+    if (options.untilPrecisePercent > 0.0 && (options.demo || options.repeat < 6)) {
+        error = options.demo ? "--until-precise repeats benchmark runs: leave out --demo"
+                             : "--until-precise needs --repeat N, the most runs to take, 6 or more (the median's "
+                               "interval needs 6 runs)";
         return false;
     }
     if (options.offscreen) {

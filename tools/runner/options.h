@@ -26,6 +26,9 @@ struct RunnerOptions {
     int plotWidth = 1200, plotHeight = 600;
     std::vector<std::string> compare;  // two result files to compare instead of running
     bool force = false;            // compare results taken at different resolutions
+    double failIfSlowerPercent = -1.0;  // with --compare: exit kExitSlower beyond this; < 0: never
+    std::string junitPath;         // with --compare: the rows as JUnit test cases
+    double untilPrecisePercent = 0.0;  // stop repeating once the median's interval is this tight; 0: off
 };
 
 // Fills options from argv (getopt_long: --name=value, --name value, short forms); on a bad

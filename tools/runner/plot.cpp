@@ -153,17 +153,21 @@ bool writeFramePlot(const std::string& path, const std::string& title, const std
         lines.push_back(frameRateSeries(run.frames, kPlotWindowSeconds));
         for (const auto& point : lines.back()) top = std::max(top, point.second);
     }
-    // The pooled frame times of all runs give the marked figures.
+    // The pooled frames of all runs give the marked figures: the average frame rate over
+    // their time (where the plotted windows average out), and the 1 % low.
     std::vector<double> times;
+    double frameCount = 0.0, seconds = 0.0;
     for (const PlotRun& run : runs) {
         const std::vector<double> t = frameTimesMs(run.frames);
         times.insert(times.end(), t.begin(), t.end());
+        frameCount += double(run.frames.size());
+        if (!run.frames.empty()) seconds += double(run.frames.back().microseconds) / 1e6;
     }
     std::sort(times.begin(), times.end());
-    const double medianMs = percentileOfSorted(times, 50.0);
+    const double averageFps = seconds > 0.0 ? frameCount / seconds : 0.0;
     const double lowMs = percentileOfSorted(times, 99.0);
-    // Room above the highest line and the median mark.
-    const double maxFps = std::max(top, medianMs > 0.0 ? 1000.0 / medianMs : 0.0) * 1.12 + 1.0;
+    // Room above the highest line and the average mark.
+    const double maxFps = std::max(top, averageFps) * 1.12 + 1.0;
 
     cairo_surface_t* surface = svg ? cairo_svg_surface_create(path.c_str(), size.width, size.height)
                                    : cairo_image_surface_create(CAIRO_FORMAT_RGB24, size.width, size.height);
@@ -176,9 +180,9 @@ bool writeFramePlot(const std::string& path, const std::string& title, const std
     for (size_t i = 0; i < lines.size(); ++i)
         canvas.series(lines[i], kRunColours[i % (sizeof kRunColours / sizeof kRunColours[0])]);
     char label[64];
-    if (medianMs > 0.0) {
-        std::snprintf(label, sizeof label, "median frame %.2f ms = %.1f frames/s", medianMs, 1000.0 / medianMs);
-        canvas.mark(1000.0 / medianMs, label, {0.1, 0.1, 0.1}, false);
+    if (averageFps > 0.0) {
+        std::snprintf(label, sizeof label, "average %.1f frames/s", averageFps);
+        canvas.mark(averageFps, label, {0.1, 0.1, 0.1}, false);
     }
     if (lowMs > 0.0) {
         std::snprintf(label, sizeof label, "1 %% low %.1f frames/s", 1000.0 / lowMs);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "significance.h"
 #include "stats.h"
 
 namespace {
@@ -103,8 +104,13 @@ std::string formatRunReport(const RunResult& run) {
                       "Whole run: %ld frames, average %.1f FPS, 1 %% low %.1f FPS, 0.1 %% low %.1f FPS\n", f.frames,
                       f.averageFps, f.onePercentLowFps, f.pointOnePercentLowFps);
         out += line;
-        std::snprintf(line, sizeof line, "Longest frame %.2f ms; %ld frames took more than twice the median %.2f ms\n",
-                      f.longestFrameMs, f.framesOverTwiceMedian, f.medianFrameMs);
+        std::snprintf(line, sizeof line,
+                      "By time: 1 %% of the run below %.1f FPS, 0.1 %% below %.1f FPS; %.2f s in frames over %.0f ms\n",
+                      f.onePercentTimeLowFps, f.pointOnePercentTimeLowFps, f.secondsInSlowFrames, kSlowFrameMs);
+        out += line;
+        std::snprintf(line, sizeof line,
+                      "Longest frame %.2f ms; %ld hitches (frames over twice their scene's median); median frame %.2f ms\n",
+                      f.longestFrameMs, f.hitches, f.medianFrameMs);
         out += line;
         std::snprintf(line, sizeof line,
                       "Measured run length %.3f s: %.1f FPS over it (the record divides by %.1f s: %s FPS)\n",
@@ -120,7 +126,8 @@ std::string formatRunReport(const RunResult& run) {
 std::string formatCsv(const ResultsContext& context, const std::vector<RunResult>& runs) {
     std::string out =
         "run,date,width,height,average_fps,score,seconds,started_at,measured_seconds,measured_fps,frames_logged,"
-        "median_frame_ms,one_percent_low_fps,point_one_percent_low_fps,longest_frame_ms,frames_over_twice_median";
+        "median_frame_ms,one_percent_low_fps,point_one_percent_low_fps,one_percent_time_low_fps,"
+        "point_one_percent_time_low_fps,seconds_in_slow_frames,longest_frame_ms,hitches";
     for (int scene = 1; scene <= kSceneCount; ++scene) out += ",scene" + std::to_string(scene) + "_fps";
     out += ",invalid_reason,renderer,vendor,gl_version,swap_interval_0,cpu_model,cpu_cores,kernel,display,own_xvfb,schema_version\n";
     int n = 0;
@@ -134,7 +141,9 @@ std::string formatCsv(const ResultsContext& context, const std::vector<RunResult
                run.startedAt + "," + figure("%.3f", measuredSeconds(run)) + "," + figure("%.2f", measuredFps(run)) +
                "," + (logged ? std::to_string(f.frames) : "") + "," + figure("%.3f", f.medianFrameMs) + "," +
                figure("%.2f", f.onePercentLowFps) + "," + figure("%.2f", f.pointOnePercentLowFps) + "," +
-               figure("%.3f", f.longestFrameMs) + "," + (logged ? std::to_string(f.framesOverTwiceMedian) : "");
+               figure("%.2f", f.onePercentTimeLowFps) + "," + figure("%.2f", f.pointOnePercentTimeLowFps) + "," +
+               figure("%.3f", f.secondsInSlowFrames) + "," + figure("%.3f", f.longestFrameMs) + "," +
+               (logged ? std::to_string(f.hitches) : "");
         for (const SceneFigures& s : f.scenes) out += "," + figure("%.2f", s.averageFps);
         out += "," + csvField(run.invalidReason) + "," + csvField(run.frameLog.renderer) + "," +
                csvField(run.frameLog.vendor) + "," +
@@ -181,8 +190,11 @@ std::string formatJson(const ResultsContext& context, const std::vector<RunResul
                    format("%.3f", f.averageFps) + ", \"median_frame_ms\": " + format("%.4f", f.medianFrameMs) +
                    ", \"one_percent_low_fps\": " + format("%.3f", f.onePercentLowFps) +
                    ", \"point_one_percent_low_fps\": " + format("%.3f", f.pointOnePercentLowFps) +
+                   ",\n     \"one_percent_time_low_fps\": " + format("%.3f", f.onePercentTimeLowFps) +
+                   ", \"point_one_percent_time_low_fps\": " + format("%.3f", f.pointOnePercentTimeLowFps) +
+                   ", \"seconds_in_slow_frames\": " + format("%.4f", f.secondsInSlowFrames) +
                    ", \"longest_frame_ms\": " + format("%.4f", f.longestFrameMs) +
-                   ", \"frames_over_twice_median\": " + std::to_string(f.framesOverTwiceMedian) + ",\n     \"scenes\": [";
+                   ", \"hitches\": " + std::to_string(f.hitches) + ",\n     \"scenes\": [";
             for (int i = 0; i < kSceneCount; ++i) {
                 const SceneFigures& sc = f.scenes[i];
                 out += std::string(i == 0 ? "" : ", ") + "{\"scene\": " + std::to_string(i + 1) +
@@ -200,15 +212,51 @@ std::string formatJson(const ResultsContext& context, const std::vector<RunResul
     out += "\n  ],\n";
     out += "  \"mean\": " + format("%.1f", s.mean) + ",\n";
     out += "  \"median\": " + format("%.1f", s.median) + ",\n";
+    const MedianInterval interval = medianScoreInterval(runs);
+    out += "  \"median_interval_95\": " +
+           (interval.valid ? "{\"low\": " + format("%.1f", interval.low) + ", \"high\": " + format("%.1f", interval.high) +
+                                 ", \"coverage\": " + format("%.4f", interval.coverage) + "}"
+                           : std::string("null")) +
+           ",\n";
     out += "  \"relative_standard_deviation_percent\": " + format("%.2f", s.relativeStandardDeviation) + "\n}\n";
     return out;
 }
 
-std::string formatSummary(const std::vector<RunResult>& runs) {
+MedianInterval medianScoreInterval(const std::vector<RunResult>& runs) {
+    std::vector<double> scores;
+    for (const RunResult& run : runs)
+        if (run.invalidReason.empty()) scores.push_back(double(run.record.score));
+    return medianInterval(scores);
+}
+
+bool isPrecise(const std::vector<RunResult>& runs, double percent) {
+    const MedianInterval interval = medianScoreInterval(runs);
+    return interval.valid && interval.halfWidthPercent <= percent;
+}
+
+std::string formatSummary(const std::vector<RunResult>& runs, double untilPrecisePercent) {
     const ScoreStatistics s = summarizeScores(scoresOf(runs));
     std::string out = "Scores:";
     for (const RunResult& run : runs) out += " " + std::to_string(run.record.score);
     out += "\nMean: " + format("%.1f", s.mean) + "\nMedian: " + format("%.1f", s.median) +
            "\nRelative standard deviation: " + format("%.2f", s.relativeStandardDeviation) + " %\n";
+    const MedianInterval interval = medianScoreInterval(runs);
+    if (interval.valid) {
+        char line[200];
+        std::snprintf(line, sizeof line, "95 %% interval of the median score: %.0f to %.0f (within +-%.2f %%)\n",
+                      interval.low, interval.high, interval.halfWidthPercent);
+        out += line;
+    } else {
+        out += "95 % interval of the median score: needs 6 valid runs\n";
+    }
+    if (untilPrecisePercent > 0.0) {
+        char line[200];
+        std::snprintf(line, sizeof line,
+                      isPrecise(runs, untilPrecisePercent)
+                          ? "Precise enough after %zu runs: within +-%g %% as asked\n"
+                          : "Not precise enough after %zu runs: the interval is not within +-%g %% (raise --repeat)\n",
+                      runs.size(), untilPrecisePercent);
+        out += line;
+    }
     return out;
 }

@@ -7,9 +7,10 @@
 #include "frame_stats.h"
 #include "machine.h"
 #include "record.h"
+#include "significance.h"
 
 // Raised whenever a field of the result files changes meaning or goes away.
-constexpr int kResultsSchemaVersion = 2;
+constexpr int kResultsSchemaVersion = 3;
 
 struct RunResult {
     ScoreRecord record;
@@ -44,5 +45,10 @@ std::string formatRunReport(const RunResult& run);
 std::string formatCsv(const ResultsContext& context, const std::vector<RunResult>& runs);
 // The machine, the runs and, over their scores, the mean, median and relative standard deviation.
 std::string formatJson(const ResultsContext& context, const std::vector<RunResult>& runs);
-// What --repeat prints after the runs.
-std::string formatSummary(const std::vector<RunResult>& runs);
+// The 95 % interval of the median score of the valid runs (6 or more).
+MedianInterval medianScoreInterval(const std::vector<RunResult>& runs);
+// --until-precise: that interval lies within +-percent of the median.
+bool isPrecise(const std::vector<RunResult>& runs, double percent);
+
+// What --repeat prints after the runs; with untilPrecisePercent, whether it was reached.
+std::string formatSummary(const std::vector<RunResult>& runs, double untilPrecisePercent = 0.0);

@@ -587,11 +587,22 @@ void Run::offscreenBenchmark(RunResult& result) {
     readFrameLog(result);
 }
 
+// More than a second without a frame: the window was covered, moved or starved, or an
+// off-screen run was starved.
+void markStall(RunResult& result) {
+    if (result.invalidReason.empty() && result.hasFrameLog && result.figures.longestFrameMs > 1000.0) {
+        char reason[96];
+        std::snprintf(reason, sizeof reason, "no frame was drawn for %.1f s", result.figures.longestFrameMs / 1000.0);
+        result.invalidReason = reason;
+    }
+}
+
 RunResult Run::execute() {
     RunResult result;
     prepareWorkDir();
     if (options_.offscreen) {
         offscreenBenchmark(result);
+        markStall(result);
         return result;
     }
     launch();
@@ -606,12 +617,7 @@ RunResult Run::execute() {
     if (options_.menuShots) shootMenusAfterTheRun();
     quitProgram();
     if (!options_.demo) readFrameLog(result);
-    // More than a second without a frame: the window was covered, moved or starved.
-    if (result.invalidReason.empty() && result.hasFrameLog && result.figures.longestFrameMs > 1000.0) {
-        char reason[96];
-        std::snprintf(reason, sizeof reason, "no frame was drawn for %.1f s", result.figures.longestFrameMs / 1000.0);
-        result.invalidReason = reason;
-    }
+    markStall(result);
     return result;
 }
 

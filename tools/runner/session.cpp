@@ -1,11 +1,14 @@
 #include "session.h"
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
 #include "compare.h"
 #include "failure.h"
+#include "input_file.h"
 #include "plot.h"
+#include "significance.h"
 
 namespace {
 
@@ -16,19 +19,12 @@ bool writeFile(const std::string& path, const std::string& text) {
     return bool(file);
 }
 
-bool readFile(const std::string& path, std::string& text) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return false;
-    std::stringstream whole;
-    whole << file.rdbuf();
-    text = whole.str();
-    return !file.bad();
-}
-
 }  // namespace
 
-std::string collectRuns(int repeat, const std::function<RunResult(int)>& runOne, std::vector<RunResult>& runs) {
+std::string collectRuns(int repeat, const std::function<RunResult(int)>& runOne, std::vector<RunResult>& runs,
+                        double untilPrecisePercent) {
     for (int n = 1; n <= repeat; ++n) {
+        if (untilPrecisePercent > 0.0 && isPrecise(runs, untilPrecisePercent)) break;
         try {
             runs.push_back(runOne(n));
         } catch (const RunFailure& failure) {
@@ -40,9 +36,9 @@ std::string collectRuns(int repeat, const std::function<RunResult(int)>& runOne,
     return "";
 }
 
-std::string writeResultFiles(const RunnerOptions& options, const ResultsContext& context,
-                             const std::vector<RunResult>& runs) {
-    if (runs.empty()) return "";
+namespace {
+
+std::string writeFiles(const RunnerOptions& options, const ResultsContext& context, const std::vector<RunResult>& runs) {
     std::string failures;
     if (!options.csvPath.empty() && !writeFile(options.csvPath, formatCsv(context, runs)))
         failures += "cannot write " + options.csvPath + "\n";
@@ -66,13 +62,27 @@ std::string writeResultFiles(const RunnerOptions& options, const ResultsContext&
     return failures;
 }
 
-int compareResultFiles(const RunnerOptions& options, std::string& out, std::string& err) {
+}  // namespace
+
+std::string writeResultFiles(const RunnerOptions& options, const ResultsContext& context,
+                             const std::vector<RunResult>& runs) {
+    if (runs.empty()) return "";
+    try {
+        return writeFiles(options, context, runs);
+    } catch (const std::exception& failure) {
+        return std::string("cannot write the result files: ") + failure.what() + "\n";
+    }
+}
+
+namespace {
+
+int compareFiles(const RunnerOptions& options, std::string& out, std::string& err) {
     ResultSet sets[2];
     for (int i = 0; i < 2; ++i) {
         const std::string& path = options.compare[size_t(i)];
         std::string text, error;
-        if (!readFile(path, text)) {
-            err = "cannot read " + path + "\n";
+        if (!readInputFile(path, text, error)) {
+            err = error + "\n";
             return 1;
         }
         sets[i].path = path;
@@ -87,5 +97,31 @@ int compareResultFiles(const RunnerOptions& options, std::string& out, std::stri
         return 1;
     }
     out = report;
+    const double failPercent = options.failIfSlowerPercent >= 0.0 ? options.failIfSlowerPercent : 0.0;
+    if (!options.junitPath.empty() && !writeFile(options.junitPath, formatJunit(sets[0], sets[1], failPercent))) {
+        err = "cannot write " + options.junitPath + "\n";
+        return 1;
+    }
+    if (options.failIfSlowerPercent >= 0.0) {
+        const Comparison& overall = compareSets(sets[0], sets[1]).overall;
+        if (overall.verdict == Verdict::Slower && overall.differencePercent < -options.failIfSlowerPercent) {
+            char line[160];
+            std::snprintf(line, sizeof line, "B is slower than A by %.2f %%, more than the %g %% allowed\n",
+                          -overall.differencePercent, options.failIfSlowerPercent);
+            err = line;
+            return kExitSlower;
+        }
+    }
     return 0;
+}
+
+}  // namespace
+
+int compareResultFiles(const RunnerOptions& options, std::string& out, std::string& err) {
+    try {
+        return compareFiles(options, out, err);
+    } catch (const std::exception& failure) {
+        err = std::string("the comparison failed: ") + failure.what() + "\n";
+        return 1;
+    }
 }

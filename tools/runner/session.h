@@ -8,14 +8,20 @@
 #include "results.h"
 
 // Calls runOne(1..repeat) and keeps each result; stops at the first failure and returns its
-// message, "" when every run finished. The finished runs stay in runs either way.
-std::string collectRuns(int repeat, const std::function<RunResult(int)>& runOne, std::vector<RunResult>& runs);
+// message, "" when every run finished. The finished runs stay in runs either way. With
+// untilPrecisePercent above 0 it also stops once isPrecise holds for the runs so far.
+std::string collectRuns(int repeat, const std::function<RunResult(int)>& runOne, std::vector<RunResult>& runs,
+                        double untilPrecisePercent = 0.0);
 
 // Writes the --csv, --json and --plot files asked for, when there is at least one run.
-// Returns what could not be written, one line each ("" when all went well).
+// Returns what could not be written, one line each ("" when all went well). Never throws.
 std::string writeResultFiles(const RunnerOptions& options, const ResultsContext& context,
                              const std::vector<RunResult>& runs);
 
-// --compare A B: the comparison on out; returns the exit status (0 whatever the verdict,
-// 1 for an unreadable file or a refusal).
+// --fail-if-slower: the overall verdict is slower by more than the percent allowed.
+constexpr int kExitSlower = 3;
+
+// --compare A B: the comparison on out (and the --junit file); returns the exit status (0
+// whatever the verdict, kExitSlower as --fail-if-slower asks, 1 for an unreadable file or a
+// refusal). Never throws.
 int compareResultFiles(const RunnerOptions& options, std::string& out, std::string& err);

@@ -1,0 +1,154 @@
+#include "significance.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+#include <boost/math/distributions/binomial.hpp>
+#include <boost/math/distributions/non_central_t.hpp>
+#include <boost/math/distributions/students_t.hpp>
+
+namespace {
+
+// Errors become values (NaN or infinity), never exceptions: the callers check their inputs.
+using Policy = boost::math::policies::policy<boost::math::policies::domain_error<boost::math::policies::ignore_error>,
+                                             boost::math::policies::overflow_error<boost::math::policies::ignore_error>,
+                                             boost::math::policies::evaluation_error<boost::math::policies::ignore_error>>;
+using StudentsT = boost::math::students_t_distribution<double, Policy>;
+using Binomial = boost::math::binomial_distribution<double, Policy>;
+using NoncentralT = boost::math::non_central_t_distribution<double, Policy>;
+
+// The share of two-sided tests at 5 % that find a true difference of shift standard errors.
+double powerAt(double shift, double degreesOfFreedom) {
+    const NoncentralT t(degreesOfFreedom, shift);
+    const double critical = criticalT(degreesOfFreedom);
+    return boost::math::cdf(boost::math::complement(t, critical)) + boost::math::cdf(t, -critical);
+}
+
+// The shift (in standard errors) found with kPower, by bisection: power grows with it.
+double shiftForPower(double degreesOfFreedom) {
+    double low = 0.0, high = 64.0;
+    for (int step = 0; step < 60; ++step) {
+        const double middle = (low + high) / 2.0;
+        (powerAt(middle, degreesOfFreedom) >= kPower ? high : low) = middle;
+    }
+    return high;
+}
+
+void meanAndSpread(const std::vector<double>& values, double& mean, double& spread) {
+    mean = std::accumulate(values.begin(), values.end(), 0.0) / double(values.size());
+    double squares = 0.0;
+    for (double v : values) squares += (v - mean) * (v - mean);
+    spread = std::sqrt(squares / double(values.size() - 1));
+}
+
+bool usable(const std::vector<double>& values) {
+    if (values.size() < 2) return false;
+    for (double v : values)
+        if (!std::isfinite(v) || !(v > 0.0)) return false;
+    return true;
+}
+
+std::vector<double> logsOf(const std::vector<double>& values) {
+    std::vector<double> logs;
+    logs.reserve(values.size());
+    for (double v : values) logs.push_back(std::log(v));
+    return logs;
+}
+
+double percentOf(double logRatio) { return 100.0 * std::expm1(logRatio); }
+
+// Welch-Satterthwaite degrees of freedom for two variance shares of the standard error.
+double welchDegrees(double shareA, double nA, double shareB, double nB) {
+    const double denominator = shareA * shareA / (nA - 1.0) + shareB * shareB / (nB - 1.0);
+    return denominator > 0.0 ? (shareA + shareB) * (shareA + shareB) / denominator : nA + nB - 2.0;
+}
+
+}  // namespace
+
+double studentsTQuantile(double p, double degreesOfFreedom) {
+    return boost::math::quantile(StudentsT(degreesOfFreedom), p);
+}
+
+double criticalT(double degreesOfFreedom, double alpha) { return studentsTQuantile(1.0 - alpha / 2.0, degreesOfFreedom); }
+
+RatioTest welchOnLogs(const std::vector<double>& a, const std::vector<double>& b) {
+    RatioTest r;
+    if (!usable(a) || !usable(b)) return r;
+    double meanA = 0, meanB = 0;
+    meanAndSpread(logsOf(a), meanA, r.spreadA);
+    meanAndSpread(logsOf(b), meanB, r.spreadB);
+    const double nA = double(a.size()), nB = double(b.size());
+    const double shareA = r.spreadA * r.spreadA / nA, shareB = r.spreadB * r.spreadB / nB;
+    r.tested = true;
+    r.logDifference = meanB - meanA;
+    r.standardError = std::sqrt(shareA + shareB);
+    r.degreesOfFreedom = welchDegrees(shareA, nA, shareB, nB);
+    r.differencePercent = percentOf(r.logDifference);
+    if (r.standardError == 0.0) {
+        // Identical runs on each side: any gap between them is certain.
+        r.pValue = r.logDifference == 0.0 ? 1.0 : 0.0;
+        r.lowPercent = r.highPercent = r.differencePercent;
+        return r;
+    }
+    const double t = r.logDifference / r.standardError;
+    r.pValue = 2.0 * boost::math::cdf(boost::math::complement(StudentsT(r.degreesOfFreedom), std::fabs(t)));
+    const double half = criticalT(r.degreesOfFreedom) * r.standardError;
+    r.lowPercent = percentOf(r.logDifference - half);
+    r.highPercent = percentOf(r.logDifference + half);
+    return r;
+}
+
+std::vector<bool> holmRejections(const std::vector<double>& pValues, double alpha) {
+    std::vector<size_t> order(pValues.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::stable_sort(order.begin(), order.end(), [&](size_t x, size_t y) { return pValues[x] < pValues[y]; });
+    std::vector<bool> rejected(pValues.size(), false);
+    // The smallest p against alpha / m, the next against alpha / (m - 1), ... until one holds.
+    for (size_t step = 0; step < order.size(); ++step) {
+        if (!(pValues[order[step]] <= alpha / double(order.size() - step))) break;
+        rejected[order[step]] = true;
+    }
+    return rejected;
+}
+
+double detectablePercent(double standardError, double degreesOfFreedom) {
+    return percentOf(shiftForPower(degreesOfFreedom) * standardError);
+}
+
+int runsPerSideToFind(double percent, double spreadA, double spreadB, int mostRuns) {
+    const double target = std::log1p(percent / 100.0);
+    const double varianceSum = spreadA * spreadA + spreadB * spreadB;
+    if (varianceSum == 0.0) return 3;
+    for (int n = 3; n <= mostRuns; ++n) {
+        // The fewest degrees Welch's test can have: its estimated ones vary, and fewer cost power.
+        const double df = n - 1.0;
+        if (powerAt(target / std::sqrt(varianceSum / n), df) >= kPower) return n;
+    }
+    return 0;
+}
+
+double medianOf(std::vector<double> values) {
+    if (values.empty()) return 0.0;
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
+}
+
+MedianInterval medianInterval(std::vector<double> values) {
+    MedianInterval m;
+    m.median = medianOf(values);
+    const size_t n = values.size();
+    if (n < 6) return m;
+    std::sort(values.begin(), values.end());
+    // [x(k), x(n+1-k)] misses the median when at most k - 1 values lie below it, or above.
+    const Binomial below(double(n), 0.5);
+    size_t k = 1;
+    while (k + 1 <= n / 2 && 1.0 - 2.0 * boost::math::cdf(below, double(k)) >= 0.95) ++k;
+    m.valid = true;
+    m.low = values[k - 1];
+    m.high = values[n - k];
+    m.coverage = 1.0 - 2.0 * boost::math::cdf(below, double(k - 1));
+    if (m.median > 0.0) m.halfWidthPercent = 100.0 * std::max(m.median - m.low, m.high - m.median) / m.median;
+    return m;
+}
