@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/offscreen.h"
+#include "app/validation.h"
 
 // Which front end plays the film.
 enum class FrontEnd {
@@ -19,7 +20,8 @@ struct CommandLine {
     bool help = false;
     bool version = false;
     FrontEnd frontEnd = FrontEnd::kWindowed;
-    OffscreenSettings offscreen;  // --size, --egl-device
+    OffscreenSettings offscreen;  // --size, --egl-device, --surface, --moments-per-scene
+    ValidationSettings validation;  // --min-psnr, --max-off, --junit
     std::string directory;        // for --validate and --moments
     std::string pictures;         // --pictures: the folder holding textures/, instead of the search
     std::string referencePictures;  // --reference-pictures: --pictures for the software side

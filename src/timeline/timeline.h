@@ -12,6 +12,9 @@ extern float takeoffSpeed;    // ground speed of the take-off roll (scaled by 1/
 
 void timelineTick(int value);
 
+// Puts the timeline state above back to its start values (a run replayed from the start).
+void resetTimeline();
+
 // Run time in ms, read afresh from the clock.
 int runTime();
 
