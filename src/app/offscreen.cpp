@@ -1,6 +1,5 @@
 #include "app/offscreen.h"
 
-#include <EGL/egl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -222,20 +221,12 @@ void stepTo(int runMs, int& now) {
     }
 }
 
-bool picturesLoaded = false;
-void* picturesContext = nullptr;
-
 }  // namespace
 
 void renderFilmMoments(int width, int height, const std::vector<FilmMoment>& moments,
                        const std::function<void(const FilmMoment&, const Frame&)>& take) {
-    // Once per context: the pictures' texture names belong to it.
-    if (!picturesLoaded || picturesContext != eglGetCurrentContext()) {
-        useOffscreenToolkit(width, height, true);
-        startUp();
-        picturesLoaded = true;
-        picturesContext = eglGetCurrentContext();
-    }
+    useOffscreenToolkit(width, height, true);
+    startUp();
     Frame frame(size_t(width) * size_t(height) * 3);
     Frame rows(frame.size());
     for (const FilmMoment& moment : moments) {

@@ -54,7 +54,7 @@ using Frame = std::vector<uint8_t>;
 // real run reaches it: from the program's start values, a menu frame, the click that starts
 // the run, the timeline stepped in exact ticks on a stepped clock, and the frame a tick
 // before the moment (which leaves the blend function and hands over the light position the
-// moment's frame is lit with). The first call loads the pictures. Needs a current context of
-// width x height.
+// moment's frame is lit with). Each call sets start-up's GL state and loads the pictures
+// first. Needs a current context of width x height.
 void renderFilmMoments(int width, int height, const std::vector<FilmMoment>& moments,
                        const std::function<void(const FilmMoment&, const Frame&)>& take);
