@@ -188,6 +188,21 @@ void OffscreenContext::makeFramebuffer() {
     gl.bindFramebuffer(GL_FRAMEBUFFER, fbo_);
     gl.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffers_[0]);
     gl.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, renderbuffers_[1]);
+    // Mesa rasterizes window-system surfaces upside down in memory, so their edges round
+    // a little differently; where it can, the object is laid out the same way.
+    auto getStringi = eglFunction<const GLubyte* (*)(GLenum, GLuint)>("glGetStringi");
+    auto getIntegerv = eglFunction<void (*)(GLenum, GLint*)>("glGetIntegerv");
+    auto framebufferParameteri = eglFunction<void (*)(GLenum, GLenum, GLint)>("glFramebufferParameteri");
+    bool flipY = false;
+    if (getStringi != nullptr && getIntegerv != nullptr) {
+        GLint extensions = 0;
+        getIntegerv(GL_NUM_EXTENSIONS, &extensions);
+        for (GLint i = 0; i < extensions && !flipY; ++i) {
+            const GLubyte* name = getStringi(GL_EXTENSIONS, GLuint(i));
+            flipY = name != nullptr && std::strcmp(reinterpret_cast<const char*>(name), "GL_MESA_framebuffer_flip_y") == 0;
+        }
+    }
+    if (flipY && framebufferParameteri != nullptr) framebufferParameteri(GL_FRAMEBUFFER, GL_FRAMEBUFFER_FLIP_Y_MESA, GL_TRUE);
     if (gl.checkFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
         throw std::runtime_error("the framebuffer object is incomplete on " + platform_);
     // A context made current without a surface starts with an empty viewport; a pbuffer's

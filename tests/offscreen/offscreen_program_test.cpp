@@ -178,23 +178,21 @@ TEST_F(OffscreenProgram, SteppedMomentsAreByteEqualOnTwoRuns) {
         EXPECT_EQ(readWholeFile(dir + "/first/" + name), readWholeFile(dir + "/second/" + name)) << name;
 }
 
-// Mesa's window-system surfaces and framebuffer objects round a few pixels apart (by 1 of
-// 255 here); anything more is a surface drawn wrong.
-TEST_F(OffscreenProgram, PbufferAndFramebufferObjectDrawTheSameMoments) {
+// Laid out as the pbuffer is, a framebuffer object on the same renderer draws the same bytes.
+TEST_F(OffscreenProgram, PbufferAndFramebufferObjectDrawByteEqualMoments) {
     ASSERT_EQ(dozar({"--moments", "pbuffer", "--size", "150x100", "--surface", "pbuffer"}).status, 0);
     const RunnerOutcome fbo = dozar({"--moments", "fbo", "--size", "150x100", "--surface", "fbo"});
     ASSERT_EQ(fbo.status, 0) << fbo.err;
     const std::set<std::string> names = filesIn("pbuffer");
     ASSERT_EQ(names.size(), filmMoments().size());
     EXPECT_EQ(filesIn("fbo"), names);
+    for (const std::string& name : names)
+        EXPECT_EQ(readWholeFile(dir + "/fbo/" + name), readWholeFile(dir + "/pbuffer/" + name)) << name;
+    // Validation names the surface it drew into.
     const RunnerOutcome compared = dozar({"--validate", "compared", "--size", "150x100", "--surface", "fbo",
-                                          "--min-psnr", "70", "--max-off", "0"});
+                                          "--moments-per-scene", "1"});
     EXPECT_EQ(compared.status, 0) << compared.out << compared.err;
     EXPECT_NE(lines(compared.out)[0].find("(surfaceless, FBO)"), std::string::npos) << compared.out;
-    for (const std::string& line : lines(compared.out))
-        if (line.rfind("scene ", 0) == 0) {
-            EXPECT_TRUE(std::regex_search(line, std::regex("max +[01] "))) << line;
-        }
 }
 
 TEST_F(OffscreenProgram, WrongOptionsAndDevicesEndWithAMessage) {
