@@ -158,7 +158,7 @@ const ProgramOption kProgramOptions[] = {
      "--validate: a moment's largest share of pixels off by more\nthan 24 of 255 (default 0.05)"},
     {"junit", "FILE", setJunit, "--validate: also a JUnit XML report, one test case a moment"},
     {"software-moments", nullptr, setFrontEnd<FrontEnd::kSoftwareMoments>,
-     "(used by --validate) its software side: raw frames\non standard output"},
+     "(used by --validate) its reference side: the renderer, then\nraw frames on standard output"},
 };
 
 const ProgramOption* findOption(const std::string& name) {

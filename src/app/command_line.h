@@ -12,7 +12,7 @@ enum class FrontEnd {
     kOffscreen,        // --offscreen: one benchmark run without a window
     kValidate,         // --validate DIR
     kMoments,          // --moments DIR: every validation moment as a picture
-    kSoftwareMoments,  // the software side of a validation (raw frames on standard output)
+    kSoftwareMoments,  // the reference side of a validation (raw frames on standard output)
     kListDevices,      // --list-devices
 };
 
@@ -24,7 +24,7 @@ struct CommandLine {
     ValidationSettings validation;  // --min-psnr, --max-off, --junit
     std::string directory;        // for --validate and --moments
     std::string pictures;         // --pictures: the folder holding textures/, instead of the search
-    std::string referencePictures;  // --reference-pictures: --pictures for the software side
+    std::string referencePictures;  // --reference-pictures: --pictures for the reference side
 };
 
 // strict: anything that is not one of our options is an error (one line in error).
