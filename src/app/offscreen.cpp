@@ -72,7 +72,7 @@ int resolutionIndexFor(int width, int height) {
     return kFullScreenIndex;
 }
 
-// Start-up's GL state and pictures, once per context.
+// Start-up's GL state and pictures.
 void startUp() {
     setUpGlState();
     loadAllTextures();
@@ -137,7 +137,7 @@ bool takeRedisplay() {
 
 int runOffscreenBenchmark(const OffscreenSettings& settings) {
     try {
-        OffscreenContext context(settings.width, settings.height, settings.device);
+        OffscreenContext context(settings.width, settings.height, settings.device, settings.surface);
         const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
         std::printf("Renderer: %s (%s, %s)\n", renderer, context.platform().c_str(), context.surfaceName());
         std::fflush(stdout);
