@@ -151,6 +151,9 @@ int runOffscreenBenchmark(const OffscreenSettings& settings) {
         }
         useOffscreenToolkit(settings.width, settings.height, false);
         startUp();
+        // The main menu a window shows before the click: the film's first frame then draws
+        // with the blend function a frame leaves, as in a window.
+        displayFrame();
         startBenchmark(settings.width, settings.height);
         RunProgress progress;
 
