@@ -1,6 +1,7 @@
 #include "app/command_line.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "core/identity.h"
@@ -71,6 +72,59 @@ bool setDevice(const std::string& value, CommandLine& o, std::string& error) {
     return true;
 }
 
+bool setSurface(const std::string& value, CommandLine& o, std::string& error) {
+    if (value == "pbuffer" || value == "fbo") {
+        o.offscreen.surface = value == "fbo" ? SurfaceChoice::kFbo : SurfaceChoice::kPbuffer;
+        return true;
+    }
+    error = "--surface " + value + ": give pbuffer or fbo";
+    return false;
+}
+
+// A number from first to last, the whole word.
+bool readNumber(const std::string& value, double first, double last, double& number) {
+    char* end = nullptr;
+    number = std::strtod(value.c_str(), &end);
+    return !value.empty() && *end == '\0' && number >= first && number <= last;
+}
+
+bool setMomentsPerScene(const std::string& value, CommandLine& o, std::string& error) {
+    double n = 0;
+    if (!readNumber(value, 1, kMaxMomentsPerScene, n) || n != std::floor(n)) {
+        error = "--moments-per-scene " + value + ": give a whole number from 1 to " + std::to_string(kMaxMomentsPerScene);
+        return false;
+    }
+    o.offscreen.momentsPerScene = int(n);
+    return true;
+}
+
+bool setMinPsnr(const std::string& value, CommandLine& o, std::string& error) {
+    if (!readNumber(value, 0, 200, o.validation.minPsnrDb)) {
+        error = "--min-psnr " + value + ": give dB from 0 to 200";
+        return false;
+    }
+    return true;
+}
+
+bool setMaxOff(const std::string& value, CommandLine& o, std::string& error) {
+    double percent = 0;
+    if (!readNumber(value, 0, 100, percent)) {
+        error = "--max-off " + value + ": give a percentage of pixels from 0 to 100";
+        return false;
+    }
+    o.validation.maxOffShare = percent / 100.0;
+    return true;
+}
+
+bool setJunit(const std::string& value, CommandLine& o, std::string& error) {
+    if (value.empty()) {
+        error = "give a file for --junit";
+        return false;
+    }
+    o.validation.junitPath = value;
+    return true;
+}
+
 template <std::string CommandLine::*field>
 bool setFolder(const std::string& value, CommandLine& o, std::string& error) {
     if (value.empty()) {
@@ -87,17 +141,24 @@ const ProgramOption kProgramOptions[] = {
     {"offscreen", nullptr, setFrontEnd<FrontEnd::kOffscreen>,
      "one benchmark run without a window or X server; prints the\nrenderer and the score"},
     {"validate", "DIR", setFrontEndDirectory<FrontEnd::kValidate>,
-     "film moments on the chosen renderer against the software\nrasterizer; pictures of failing moments go to DIR"},
+     "film moments on the chosen renderer against Mesa's llvmpipe\nin a clean environment; pictures of failing moments go to DIR"},
     {"moments", "DIR", setFrontEndDirectory<FrontEnd::kMoments>, "the same film moments as PNG pictures in DIR"},
     {"size", "WxH", setSize, "off-screen surface size in px (default 800x600)"},
     {"egl-device", "N", setDevice, "EGL device to draw on off-screen (see --list-devices),\nor surfaceless"},
+    {"surface", "KIND", setSurface,
+     "pbuffer or fbo: what the off-screen context draws into\n(default: a pbuffer where EGL offers one)"},
     {"list-devices", nullptr, setFrontEnd<FrontEnd::kListDevices>, "the EGL devices, one a line"},
     {"pictures", "DIR", setFolder<&CommandLine::pictures>,
      "read the pictures from DIR/textures instead of searching the\nworking directory, the program's and the installed one"},
     {"reference-pictures", "DIR", setFolder<&CommandLine::referencePictures>,
-     "--pictures for the software side of --validate"},
+     "--pictures for the reference side of --validate"},
+    {"moments-per-scene", "N", setMomentsPerScene, "film moments per scene for --validate and --moments\n(default 2)"},
+    {"min-psnr", "DB", setMinPsnr, "--validate: a moment's least PSNR (default 42)"},
+    {"max-off", "PERCENT", setMaxOff,
+     "--validate: a moment's largest share of pixels off by more\nthan 24 of 255 (default 0.05)"},
+    {"junit", "FILE", setJunit, "--validate: also a JUnit XML report, one test case a moment"},
     {"software-moments", nullptr, setFrontEnd<FrontEnd::kSoftwareMoments>,
-     "(used by --validate) its software side: raw frames\non standard output"},
+     "(used by --validate) its reference side: the renderer, then\nraw frames on standard output"},
 };
 
 const ProgramOption* findOption(const std::string& name) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/offscreen.h"
+#include "app/validation.h"
 
 // Which front end plays the film.
 enum class FrontEnd {
@@ -11,7 +12,7 @@ enum class FrontEnd {
     kOffscreen,        // --offscreen: one benchmark run without a window
     kValidate,         // --validate DIR
     kMoments,          // --moments DIR: every validation moment as a picture
-    kSoftwareMoments,  // the software side of a validation (raw frames on standard output)
+    kSoftwareMoments,  // the reference side of a validation (raw frames on standard output)
     kListDevices,      // --list-devices
 };
 
@@ -19,10 +20,11 @@ struct CommandLine {
     bool help = false;
     bool version = false;
     FrontEnd frontEnd = FrontEnd::kWindowed;
-    OffscreenSettings offscreen;  // --size, --egl-device
+    OffscreenSettings offscreen;  // --size, --egl-device, --surface, --moments-per-scene
+    ValidationSettings validation;  // --min-psnr, --max-off, --junit
     std::string directory;        // for --validate and --moments
     std::string pictures;         // --pictures: the folder holding textures/, instead of the search
-    std::string referencePictures;  // --reference-pictures: --pictures for the software side
+    std::string referencePictures;  // --reference-pictures: --pictures for the reference side
 };
 
 // strict: anything that is not one of our options is an error (one line in error).

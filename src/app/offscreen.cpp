@@ -1,15 +1,20 @@
 #include "app/offscreen.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 
 #include "app/frame.h"
 #include "app/input.h"
+#include "core/renderer_kind.h"
 #include "app/score.h"
 #include "app/startup.h"
 #include "app/tick.h"
 #include "app/timer_queue.h"
+#include "core/film_length.h"
 #include "core/frame_log.h"
 #include "core/state.h"
 #include "core/toolkit.h"
@@ -69,15 +74,42 @@ int resolutionIndexFor(int width, int height) {
     return kFullScreenIndex;
 }
 
-// What start-up and a click on the benchmark button do, without a window.
-void startBenchmark(int width, int height) {
+// Start-up's GL state and pictures.
+void startUp() {
     setUpGlState();
     loadAllTextures();
+}
+
+// Start-up's timers and a click on the benchmark button, without a window.
+void startBenchmark(int width, int height) {
     toolkitTimer(0, timelineTick, 0);
     toolkitTimer(0, fpsTimerTick, 0);
     resolutionIndex = resolutionIndexFor(width, height);
     startFilm(0);
 }
+
+// One line on a terminal, rewritten in place about once a second; written into a buffer of
+// its own, so a run pays one short write a second and nothing when standard error is no
+// terminal.
+class RunProgress {
+public:
+    RunProgress() : shown_(isatty(STDERR_FILENO) == 1) {}
+    void show(int runMs) {
+        if (!shown_ || runMs < nextMs_) return;
+        nextMs_ = runMs - runMs % 1000 + 1000;
+        char line[64];
+        const int length = std::snprintf(line, sizeof line, "\r  %5.1f s of %.1f s, scene %d ", runMs / 1000.0,
+                                         kFilmLengthMs / 1000.0, sceneNumber);
+        if (length > 0 && write(STDERR_FILENO, line, size_t(length)) < 0) shown_ = false;
+    }
+    void clear() {
+        if (shown_ && nextMs_ > 0) std::fputs("\r\033[K", stderr);
+    }
+
+private:
+    bool shown_;
+    int nextMs_ = 0;
+};
 
 }  // namespace
 
@@ -107,17 +139,25 @@ bool takeRedisplay() {
 
 int runOffscreenBenchmark(const OffscreenSettings& settings) {
     try {
-        OffscreenContext context(settings.width, settings.height, settings.device);
-        std::printf("Renderer: %s (%s)\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
-                    context.platform().c_str());
+        OffscreenContext context(settings.width, settings.height, settings.device, settings.surface);
+        const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        std::printf("Renderer: %s (%s, %s)\n", renderer, context.platform().c_str(), context.surfaceName());
         std::fflush(stdout);
+        if (isSoftwareRenderer(renderer))
+            std::fprintf(stderr, "dozar: warning: the renderer '%s' is a software rasterizer: this measures the "
+                                 "CPU, not a graphics driver\n", renderer);
         if (frameLogOn()) {
             frameLogQueryRenderer();
             // No swap here, so nothing waits for a retrace.
             frameLogSetSwapControl("offscreen", true);
         }
         useOffscreenToolkit(settings.width, settings.height, false);
+        startUp();
+        // The main menu a window shows before the click: the film's first frame then draws
+        // with the blend function a frame leaves, as in a window.
+        displayFrame();
         startBenchmark(settings.width, settings.height);
+        RunProgress progress;
 
         // The toolkit's loop: due timers, then the frame when one was asked for. The run is
         // over when the timeline leaves the film; its count is cleared then, so the frames
@@ -130,6 +170,7 @@ int runOffscreenBenchmark(const OffscreenSettings& settings) {
             if (!runDueTimers()) throw std::runtime_error("a timer could not be set");
             if (sceneNumber > 0) {
                 started = true;
+                progress.show(runTime());
             } else if (started) {
                 score = countBeforeTick;
                 break;
@@ -140,6 +181,7 @@ int runOffscreenBenchmark(const OffscreenSettings& settings) {
             }
         }
         useToolkit(nullptr);
+        progress.clear();
         std::printf("Resolution: %d x %d\nFrames finished: %d\nScore: %d\n", settings.width, settings.height,
                     finished, score);
         return 0;
@@ -150,36 +192,59 @@ int runOffscreenBenchmark(const OffscreenSettings& settings) {
     }
 }
 
-std::vector<FilmMoment> filmMoments() {
+std::vector<FilmMoment> filmMoments(int perScene) {
     std::vector<FilmMoment> moments;
     int start = 0;
     for (size_t i = 0; i < filmScript.size(); ++i) {
         const int end = filmScript[i].endTime;
-        for (int quarters : {1, 3}) {
-            const int at = start + (end - start) * quarters / 4;
-            moments.push_back({int(i) + 1, at - at % kTickPeriodMs});
+        for (int k = 0; k < perScene; ++k) {
+            // The middle of the k-th of perScene equal parts of the scene.
+            int at = start + int((long long)(end - start) * (2 * k + 1) / (2 * perScene));
+            at -= at % kTickPeriodMs;
+            if (at % 1000 == 0) at -= kTickPeriodMs;
+            moments.push_back({int(i) + 1, at});
         }
         start = end;
     }
     return moments;
 }
 
+namespace {
+
+void resetRun(int width, int height) {
+    resetDozarState();
+    resetTimeline();
+    useOffscreenToolkit(width, height, true);
+}
+
+// Ticks up to run time runMs.
+void stepTo(int runMs, int& now) {
+    while (now - runStartTime < runMs) {
+        now += kTickPeriodMs;
+        setSteppedClock(now);
+        if (!runDueTimers()) throw std::runtime_error("a timer could not be set");
+    }
+}
+
+}  // namespace
+
 void renderFilmMoments(int width, int height, const std::vector<FilmMoment>& moments,
                        const std::function<void(const FilmMoment&, const Frame&)>& take) {
     useOffscreenToolkit(width, height, true);
-    startBenchmark(width, height);
-    runDueTimers();  // the first tick starts the run at 0 ms
+    startUp();
     Frame frame(size_t(width) * size_t(height) * 3);
     Frame rows(frame.size());
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    int now = 0;
     for (const FilmMoment& moment : moments) {
-        while (now - runStartTime < moment.runTimeMs) {
-            now += kTickPeriodMs;
-            setSteppedClock(now);
-            if (!runDueTimers()) throw std::runtime_error("a timer could not be set");
-        }
+        resetRun(width, height);
+        displayFrame();  // the main menu, shown before the click
+        startBenchmark(width, height);
+        int now = 0;
+        if (!runDueTimers()) throw std::runtime_error("a timer could not be set");  // the run starts at 0 ms
+        stepTo(moment.runTimeMs - kTickPeriodMs, now);
         displayFrame();
+        stepTo(moment.runTimeMs, now);
+        displayFrame();
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, rows.data());
         const size_t stride = size_t(width) * 3;
         for (int y = 0; y < height; ++y)

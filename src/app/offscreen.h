@@ -11,7 +11,12 @@ struct OffscreenSettings {
     int width = 800;   // px
     int height = 600;  // px
     int device = kFirstGpuDevice;
+    SurfaceChoice surface = SurfaceChoice::kAuto;
+    int momentsPerScene = 2;  // for --validate and --moments
 };
+
+constexpr int kMaxMomentsPerScene = 100;
+
 
 // Installs the off-screen toolkit for a surface of this size: window queries answer the
 // surface's size, a frame ends with glFinish, timers run from its own queue. Its clock is the
@@ -36,15 +41,20 @@ struct FilmMoment {
     int runTimeMs;  // ms after the run started, a multiple of the tick period
 };
 
-// Two moments in each scene of the film, a quarter and three quarters through it. They lie
-// far enough apart that no moment's frame-rate counter (the frames of the last whole second
-// of run time) holds the frame of the moment before.
-std::vector<FilmMoment> filmMoments();
+// perScene moments in each scene of the film, evenly spread (two: a quarter and three
+// quarters through it). None falls on a whole second of run time, so the frame a tick
+// before a moment is counted in the same second as the moment's own and the moment's
+// frame-rate counter stays empty.
+std::vector<FilmMoment> filmMoments(int perScene = 2);
 
 // Rows of 8-bit RGB, top row first.
 using Frame = std::vector<uint8_t>;
 
-// Steps a benchmark run in exact ticks on a stepped clock and hands over the frame drawn at
-// each moment, in order. Needs a current context of width x height.
+// Hands over the frame drawn at each moment, in the order given. Each moment is drawn as a
+// real run reaches it: from the program's start values, a menu frame, the click that starts
+// the run, the timeline stepped in exact ticks on a stepped clock, and the frame a tick
+// before the moment (which leaves the blend function and hands over the light position the
+// moment's frame is lit with). Each call sets start-up's GL state and loads the pictures
+// first. Needs a current context of width x height.
 void renderFilmMoments(int width, int height, const std::vector<FilmMoment>& moments,
                        const std::function<void(const FilmMoment&, const Frame&)>& take);

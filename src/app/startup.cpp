@@ -102,8 +102,9 @@ int runWithoutWindow(int argc, char** argv) {
             openFrameLogFromEnvironment();
             return runOffscreenBenchmark(options.offscreen);
         case FrontEnd::kValidate:
-            return runValidation(options.directory, options.offscreen,
-                                 options.referencePictures.empty() ? options.pictures : options.referencePictures);
+            options.validation.referencePictures =
+                options.referencePictures.empty() ? options.pictures : options.referencePictures;
+            return runValidation(options.directory, options.offscreen, options.validation);
         case FrontEnd::kMoments: return writeMomentPictures(options.directory, options.offscreen);
         case FrontEnd::kSoftwareMoments: return writeSoftwareMoments(options.offscreen);
         default: return 2;

@@ -1,19 +1,26 @@
 #include "app/validation.h"
 
+#include <cairo.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <stdexcept>
 #include <string>
 
-#include "core/gl.h"
+#include "core/renderer_kind.h"
+#include "core/toolkit.h"
 #include "platform/png_file.h"
+
+extern char** environ;
 
 namespace {
 
@@ -25,27 +32,64 @@ std::string momentName(const FilmMoment& moment) {
 
 bool makeDirectory(const std::string& dir) { return mkdir(dir.c_str(), 0777) == 0 || errno == EEXIST; }
 
-std::string sizeArgument(const OffscreenSettings& settings) {
-    return std::to_string(settings.width) + "x" + std::to_string(settings.height);
+// Settings that choose or change the driver, by name or by the start of the name.
+const char* const kDriverVariables[] = {"LD_PRELOAD", "LD_LIBRARY_PATH", "LIBGL_DRIVERS_PATH",
+                                        "__GLX_VENDOR_LIBRARY_NAME", "__EGL_VENDOR_LIBRARY_FILENAMES",
+                                        "__EGL_VENDOR_LIBRARY_DIRS", "GALLIUM_DRIVER"};
+const char* const kDriverPrefixes[] = {"LP_",  "MESA_", "GALLIUM_", "LIBGL_",  "__GL", "__EGL", "EGL_", "GBM_",
+                                       "VK_",  "ZINK_", "SOFTPIPE_", "DRI_",   "NIR_", "GLSL_", "DOZAR_"};
+// The vendor library that holds llvmpipe, where the EGL dispatch looks for it.
+const char* const kMesaVendorFiles[] = {"/usr/share/glvnd/egl_vendor.d/50_mesa.json",
+                                        "/usr/local/share/glvnd/egl_vendor.d/50_mesa.json",
+                                        "/etc/glvnd/egl_vendor.d/50_mesa.json"};
+
+bool selectsDriver(const std::string& entry) {
+    const std::string name = entry.substr(0, entry.find('='));
+    for (const char* variable : kDriverVariables)
+        if (name == variable) return true;
+    for (const char* prefix : kDriverPrefixes)
+        if (name.rfind(prefix, 0) == 0) return true;
+    return false;
 }
 
-// Starts this program as the software side; its standard output is the returned pipe.
-pid_t startSoftwareSide(const OffscreenSettings& settings, const std::string& referencePictures, int& output) {
+// The child's arguments, built before the fork: nothing but exec happens after it.
+struct ReferenceCommand {
+    std::vector<std::string> arguments;
+    std::vector<std::string> environment;
+    std::vector<char*> argv;
+    std::vector<char*> envp;
+};
+
+void pointAt(std::vector<std::string>& strings, std::vector<char*>& pointers) {
+    for (std::string& s : strings) pointers.push_back(&s[0]);
+    pointers.push_back(nullptr);
+}
+
+// Starts this program as the reference side; its standard output is the returned pipe.
+pid_t startReferenceSide(const OffscreenSettings& settings, const std::string& referencePictures, int& output) {
+    ReferenceCommand command;
+    command.arguments = {"dozar", "--software-moments", "--size",
+                         std::to_string(settings.width) + "x" + std::to_string(settings.height),
+                         "--moments-per-scene", std::to_string(settings.momentsPerScene)};
+    if (!referencePictures.empty()) {
+        command.arguments.push_back("--pictures");
+        command.arguments.push_back(referencePictures);
+    }
+    std::vector<std::string> current;
+    for (char** entry = environ; *entry != nullptr; ++entry) current.push_back(*entry);
+    command.environment = referenceEnvironment(current);
+    pointAt(command.arguments, command.argv);
+    pointAt(command.environment, command.envp);
+
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0) return -1;
-    const std::string size = sizeArgument(settings);
     std::fflush(nullptr);  // nothing buffered is written twice
     const pid_t child = fork();
     if (child == 0) {
         dup2(pipeEnds[1], STDOUT_FILENO);
         close(pipeEnds[0]);
         close(pipeEnds[1]);
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        if (referencePictures.empty())
-            execl("/proc/self/exe", "dozar", "--software-moments", "--size", size.c_str(), static_cast<char*>(nullptr));
-        else
-            execl("/proc/self/exe", "dozar", "--software-moments", "--size", size.c_str(), "--pictures",
-                  referencePictures.c_str(), static_cast<char*>(nullptr));
+        execve("/proc/self/exe", command.argv.data(), command.envp.data());
         _exit(127);
     }
     close(pipeEnds[1]);
@@ -68,41 +112,154 @@ bool readAll(int fd, uint8_t* into, size_t size) {
     return true;
 }
 
-// The software side's frames, all moments in order; empty when it failed.
-std::vector<Frame> softwareFrames(const OffscreenSettings& settings, const std::string& referencePictures,
-                                  size_t momentCount) {
-    int output = -1;
-    const pid_t child = startSoftwareSide(settings, referencePictures, output);
-    if (child < 0) return {};
-    std::vector<Frame> frames(momentCount, Frame(size_t(settings.width) * size_t(settings.height) * 3));
-    bool complete = true;
-    for (Frame& frame : frames) complete = complete && readAll(output, frame.data(), frame.size());
-    close(output);
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+// The reference child: started before the moments are drawn, read moment by moment.
+class ReferenceSide {
+public:
+    ReferenceSide(const OffscreenSettings& settings, const std::string& referencePictures) {
+        child_ = startReferenceSide(settings, referencePictures, output_);
+        if (child_ < 0) throw std::runtime_error("cannot start the reference side");
     }
-    if (!complete || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
-    return frames;
+    ~ReferenceSide() { finish(); }
+
+    // Its first line: the renderer it draws with.
+    std::string renderer() {
+        std::string line;
+        uint8_t c = 0;
+        while (line.size() < 512 && readAll(output_, &c, 1) && c != '\n') line += char(c);
+        if (c != '\n') throw std::runtime_error("the reference side could not draw (see its message above)");
+        return line;
+    }
+
+    void read(Frame& frame) {
+        if (!readAll(output_, frame.data(), frame.size()))
+            throw std::runtime_error("the reference side stopped before the last moment");
+    }
+
+    // True when it ended well.
+    bool finish() {
+        if (child_ < 0) return ended_;
+        close(output_);
+        int status = 0;
+        while (waitpid(child_, &status, 0) < 0 && errno == EINTR) {
+        }
+        child_ = -1;
+        ended_ = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        return ended_;
+    }
+
+private:
+    pid_t child_ = -1;
+    int output_ = -1;
+    bool ended_ = false;
+};
+
+bool writeFrame(const std::string& path, int width, int height, const Frame& frame) {
+    return writeCompressedPng(path, width, height, frame);
 }
 
-bool writeFrame(const std::string& path, const OffscreenSettings& settings, const Frame& frame) {
-    return writeCompressedPng(path, settings.width, settings.height, frame);
+std::string psnrText(double psnrDb) {
+    if (std::isinf(psnrDb)) return "equal";
+    char text[16];
+    std::snprintf(text, sizeof text, "%.1f dB", psnrDb);
+    return text;
 }
+
+// "PSNR 51.2 dB  0.003% off  max 31  mean R -0.01 G +0.00 B +0.02"
+std::string figuresText(const FrameComparison& result) {
+    char text[160];
+    std::snprintf(text, sizeof text, "PSNR %9s  %7.3f%% off  max %3d  mean R %+6.2f G %+6.2f B %+6.2f",
+                  psnrText(result.psnrDb).c_str(), result.offShare * 100.0, result.largestDelta,
+                  result.meanSignedDelta[0], result.meanSignedDelta[1], result.meanSignedDelta[2]);
+    return text;
+}
+
+std::string xmlEscaped(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
+struct MomentResult {
+    FilmMoment moment;
+    FrameComparison comparison;
+    double seconds;                     // to draw and compare it
+    std::vector<std::string> pictures;  // written for a failing moment
+};
+
+bool writeJunit(const std::string& path, const std::string& title, const std::vector<MomentResult>& results,
+                const std::string& thresholds) {
+    FILE* file = std::fopen(path.c_str(), "w");
+    if (file == nullptr) return false;
+    int failures = 0;
+    double seconds = 0;
+    for (const MomentResult& r : results) {
+        failures += r.comparison.passes ? 0 : 1;
+        seconds += r.seconds;
+    }
+    std::fprintf(file, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+    std::fprintf(file, "<testsuites>\n<testsuite name=\"dozar validation\" tests=\"%zu\" failures=\"%d\" errors=\"0\" "
+                       "time=\"%.3f\">\n", results.size(), failures, seconds);
+    std::fprintf(file, "  <properties><property name=\"comparison\" value=\"%s\"/><property name=\"thresholds\" "
+                       "value=\"%s\"/></properties>\n", xmlEscaped(title).c_str(), xmlEscaped(thresholds).c_str());
+    for (const MomentResult& r : results) {
+        std::string details = figuresText(r.comparison);
+        for (const std::string& picture : r.pictures) details += "\n" + picture;
+        std::fprintf(file, "  <testcase classname=\"dozar.validation.scene%d\" name=\"%s\" time=\"%.3f\">\n",
+                     r.moment.scene, momentName(r.moment).c_str(), r.seconds);
+        if (!r.comparison.passes)
+            std::fprintf(file, "    <failure message=\"%s\">%s</failure>\n", xmlEscaped(figuresText(r.comparison)).c_str(),
+                         xmlEscaped(details).c_str());
+        std::fprintf(file, "    <system-out>%s</system-out>\n  </testcase>\n", xmlEscaped(details).c_str());
+    }
+    std::fprintf(file, "</testsuite>\n</testsuites>\n");
+    return std::fclose(file) == 0;
+}
+
+// "  moment 5 of 18" rewritten in place on a terminal.
+class MomentProgress {
+public:
+    explicit MomentProgress(size_t total) : shown_(isatty(STDERR_FILENO) == 1), total_(total) {}
+    void show(size_t done) {
+        if (!shown_) return;
+        std::fprintf(stderr, "\r  moment %zu of %zu ", done + 1, total_);
+        std::fflush(stderr);
+    }
+    void clear() {
+        if (shown_) std::fputs("\r\033[K", stderr);
+    }
+
+private:
+    bool shown_;
+    size_t total_;
+};
 
 }  // namespace
 
-FrameComparison compareFrames(const Frame& tested, const Frame& reference) {
+FrameComparison compareFrames(const Frame& tested, const Frame& reference, double minPsnrDb, double maxOffShare) {
     const size_t bytes = std::min(tested.size(), reference.size());
     double squares = 0;
+    long long signedSums[3] = {0, 0, 0};
     size_t off = 0;
+    int largestDelta = 0;
     for (size_t i = 0; i + 2 < bytes; i += 3) {
         int largest = 0;
         for (size_t c = 0; c < 3; ++c) {
-            const int delta = std::abs(int(tested[i + c]) - int(reference[i + c]));
+            const int signedDelta = int(tested[i + c]) - int(reference[i + c]);
+            const int delta = std::abs(signedDelta);
+            signedSums[c] += signedDelta;
             squares += double(delta) * delta;
             largest = std::max(largest, delta);
         }
         if (largest > kOffChannelDelta) ++off;
+        largestDelta = std::max(largestDelta, largest);
     }
     const size_t pixels = bytes / 3;
     FrameComparison result{};
@@ -110,41 +267,128 @@ FrameComparison compareFrames(const Frame& tested, const Frame& reference) {
     result.psnrDb = meanSquare > 0 ? 10.0 * std::log10(255.0 * 255.0 / meanSquare)
                                    : std::numeric_limits<double>::infinity();
     result.offShare = pixels > 0 ? double(off) / double(pixels) : 0;
-    result.passes = tested.size() == reference.size() && result.psnrDb >= kMinPsnrDb && result.offShare <= kMaxOffShare;
+    result.largestDelta = largestDelta;
+    for (size_t c = 0; c < 3; ++c) result.meanSignedDelta[c] = pixels > 0 ? double(signedSums[c]) / double(pixels) : 0;
+    result.passes = tested.size() == reference.size() && result.psnrDb >= minPsnrDb && result.offShare <= maxOffShare;
     return result;
 }
 
-Frame differencePicture(const Frame& tested, const Frame& reference) {
-    const size_t bytes = std::min(tested.size(), reference.size());
-    Frame difference(bytes, 0);
+void differenceColour(int delta, uint8_t rgb[3]) {
+    constexpr double kGrey = 128;
+    if (delta <= 0) {
+        rgb[0] = rgb[1] = rgb[2] = uint8_t(kGrey);
+    } else if (delta <= kOffChannelDelta) {
+        // Grey to blue; the square root makes a difference of 1 or 2 visible.
+        const double f = std::sqrt(double(delta) / kOffChannelDelta);
+        rgb[0] = uint8_t(std::lround(kGrey * (1 - f)));
+        rgb[1] = uint8_t(std::lround(kGrey * (1 - f) + 64 * f));
+        rgb[2] = uint8_t(std::lround(kGrey * (1 - f) + 255 * f));
+    } else {
+        // Yellow just past the threshold to red at 255.
+        const double f = double(delta - kOffChannelDelta - 1) / (255 - kOffChannelDelta - 1);
+        rgb[0] = 255;
+        rgb[1] = uint8_t(std::lround(230 * (1 - f)));
+        rgb[2] = 0;
+    }
+}
+
+Frame differencePicture(const Frame& tested, const Frame& reference, int width, int height) {
+    const int fullHeight = height + kDifferenceScaleHeight;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, fullHeight);
+    cairo_surface_flush(surface);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const size_t bytes = std::min({tested.size(), reference.size(), size_t(width) * size_t(height) * 3});
     for (size_t i = 0; i + 2 < bytes; i += 3) {
         int largest = 0;
-        int sum = 0;
-        for (size_t c = 0; c < 3; ++c) {
-            largest = std::max(largest, std::abs(int(tested[i + c]) - int(reference[i + c])));
-            sum += reference[i + c];
+        for (size_t c = 0; c < 3; ++c) largest = std::max(largest, std::abs(int(tested[i + c]) - int(reference[i + c])));
+        uint8_t rgb[3];
+        differenceColour(largest, rgb);
+        const size_t pixel = i / 3;
+        auto* out = reinterpret_cast<uint32_t*>(data + size_t(pixel / size_t(width)) * size_t(stride)) + pixel % size_t(width);
+        *out = uint32_t(rgb[0]) << 16 | uint32_t(rgb[1]) << 8 | rgb[2];
+    }
+    cairo_surface_mark_dirty(surface);
+
+    // The scale strip: the two colour ramps with their ends named.
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, 0.15, 0.15, 0.15);
+    cairo_rectangle(cr, 0, height, width, kDifferenceScaleHeight);
+    cairo_fill(cr);
+    const double half = width / 2.0;
+    const double rampTop = height + 3, rampHeight = 10;
+    struct Ramp {
+        double left, right;
+        int from, to;
+        const char* label;
+    };
+    const Ramp ramps[] = {{3, half - 3, 1, kOffChannelDelta, "within"}, {half + 3, width - 3.0, kOffChannelDelta + 1, 255, "off"}};
+    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, 10);
+    for (const Ramp& ramp : ramps) {
+        const int steps = std::max(1, int(ramp.right - ramp.left));
+        for (int x = 0; x < steps; ++x) {
+            uint8_t rgb[3];
+            differenceColour(ramp.from + (ramp.to - ramp.from) * x / std::max(1, steps - 1), rgb);
+            cairo_set_source_rgb(cr, rgb[0] / 255.0, rgb[1] / 255.0, rgb[2] / 255.0);
+            cairo_rectangle(cr, ramp.left + x, rampTop, 1, rampHeight);
+            cairo_fill(cr);
         }
-        const uint8_t grey = uint8_t(sum / 12);  // the reference at a quarter of its brightness
-        if (largest > kOffChannelDelta) {
-            difference[i] = uint8_t(128 + largest / 2);
-            difference[i + 1] = difference[i + 2] = grey;
-        } else {
-            difference[i] = difference[i + 1] = difference[i + 2] = uint8_t(std::min(255, grey + largest * 4));
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        const double baseline = height + kDifferenceScaleHeight - 4;
+        const std::string from = std::to_string(ramp.from) + " " + ramp.label;
+        cairo_move_to(cr, ramp.left, baseline);
+        cairo_show_text(cr, from.c_str());
+        const std::string to = std::to_string(ramp.to);
+        cairo_text_extents_t extents;
+        cairo_text_extents(cr, to.c_str(), &extents);
+        cairo_move_to(cr, ramp.right - extents.x_advance, baseline);
+        cairo_show_text(cr, to.c_str());
+    }
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+
+    Frame picture(size_t(width) * size_t(fullHeight) * 3);
+    for (int y = 0; y < fullHeight; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(data + size_t(y) * size_t(stride));
+        for (int x = 0; x < width; ++x) {
+            uint8_t* out = &picture[(size_t(y) * size_t(width) + size_t(x)) * 3];
+            out[0] = uint8_t(row[x] >> 16);
+            out[1] = uint8_t(row[x] >> 8);
+            out[2] = uint8_t(row[x]);
         }
     }
-    return difference;
+    cairo_surface_destroy(surface);
+    return picture;
+}
+
+std::vector<std::string> referenceEnvironment(const std::vector<std::string>& environment) {
+    std::vector<std::string> kept;
+    for (const std::string& entry : environment)
+        if (!selectsDriver(entry)) kept.push_back(entry);
+    kept.push_back("LIBGL_ALWAYS_SOFTWARE=1");
+    kept.push_back("GALLIUM_DRIVER=llvmpipe");
+    for (const char* file : kMesaVendorFiles) {
+        if (access(file, R_OK) == 0) {
+            kept.push_back(std::string("__EGL_VENDOR_LIBRARY_FILENAMES=") + file);
+            break;
+        }
+    }
+    return kept;
 }
 
 int writeSoftwareMoments(const OffscreenSettings& settings) {
     try {
         OffscreenContext context(settings.width, settings.height, kSurfaceless);
-        bool written = true;
-        renderFilmMoments(settings.width, settings.height, filmMoments(), [&](const FilmMoment&, const Frame& frame) {
-            written = written && std::fwrite(frame.data(), 1, frame.size(), stdout) == frame.size();
-        });
+        std::printf("%s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+        bool written = std::fflush(stdout) == 0;
+        renderFilmMoments(settings.width, settings.height, filmMoments(settings.momentsPerScene),
+                          [&](const FilmMoment&, const Frame& frame) {
+                              written = written && std::fwrite(frame.data(), 1, frame.size(), stdout) == frame.size();
+                          });
         return written && std::fflush(stdout) == 0 ? 0 : 1;
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "dozar: software side failed: %s\n", error.what());
+        std::fprintf(stderr, "dozar: the reference side failed: %s\n", error.what());
         return 1;
     }
 }
@@ -155,15 +399,16 @@ int writeMomentPictures(const std::string& dir, const OffscreenSettings& setting
         return 1;
     }
     try {
-        OffscreenContext context(settings.width, settings.height, settings.device);
+        OffscreenContext context(settings.width, settings.height, settings.device, settings.surface);
         bool written = true;
-        renderFilmMoments(settings.width, settings.height, filmMoments(), [&](const FilmMoment& moment, const Frame& frame) {
-            const std::string path = dir + "/" + momentName(moment) + ".png";
-            if (!writeFrame(path, settings, frame)) {
-                std::fprintf(stderr, "dozar: cannot write %s\n", path.c_str());
-                written = false;
-            }
-        });
+        renderFilmMoments(settings.width, settings.height, filmMoments(settings.momentsPerScene),
+                          [&](const FilmMoment& moment, const Frame& frame) {
+                              const std::string path = dir + "/" + momentName(moment) + ".png";
+                              if (!writeFrame(path, settings.width, settings.height, frame)) {
+                                  std::fprintf(stderr, "dozar: cannot write %s\n", path.c_str());
+                                  written = false;
+                              }
+                          });
         return written ? 0 : 1;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "dozar: %s\n", error.what());
@@ -171,44 +416,78 @@ int writeMomentPictures(const std::string& dir, const OffscreenSettings& setting
     }
 }
 
-int runValidation(const std::string& dir, const OffscreenSettings& settings, const std::string& referencePictures) {
+int runValidation(const std::string& dir, const OffscreenSettings& settings, const ValidationSettings& validation) {
     if (!makeDirectory(dir)) {
         std::fprintf(stderr, "dozar: cannot make %s\n", dir.c_str());
         return 2;
     }
-    const std::vector<FilmMoment> moments = filmMoments();
-    const std::vector<Frame> reference = softwareFrames(settings, referencePictures, moments.size());
-    if (reference.empty()) {
-        std::fprintf(stderr, "dozar: the software side drew no frames\n");
-        return 2;
-    }
-    int failed = 0;
+    const std::vector<FilmMoment> moments = filmMoments(settings.momentsPerScene);
+    std::vector<MomentResult> results;
+    results.reserve(moments.size());
+    char thresholds[128];
+    std::snprintf(thresholds, sizeof thresholds, "PSNR >= %g dB, at most %g%% of pixels off by more than %d",
+                  validation.minPsnrDb, validation.maxOffShare * 100.0, kOffChannelDelta);
+    std::string title;
     try {
-        OffscreenContext context(settings.width, settings.height, settings.device);
-        std::printf("Validating %s (%s) against the software rasterizer at %d x %d\n",
-                    reinterpret_cast<const char*>(glGetString(GL_RENDERER)), context.platform().c_str(),
-                    settings.width, settings.height);
-        size_t index = 0;
+        OffscreenContext context(settings.width, settings.height, settings.device, settings.surface);
+        const std::string tested = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        ReferenceSide reference(settings, validation.referencePictures);
+        const std::string referenceRenderer = reference.renderer();
+        if (referenceRenderer.find("llvmpipe") == std::string::npos)
+            throw std::runtime_error("the reference side drew with '" + referenceRenderer + "', not llvmpipe");
+        title = tested + " (" + context.platform() + ", " + context.surfaceName() + ") against " + referenceRenderer +
+                " (reference)";
+        std::printf("Validating %s at %d x %d, %zu moments\n", title.c_str(), settings.width, settings.height,
+                    moments.size());
+        if (tested == referenceRenderer)
+            std::printf("Self-check only: both sides draw with %s, so this checks the program and the stepping, "
+                        "not a driver\n", tested.c_str());
+        else if (isSoftwareRenderer(tested))
+            std::fprintf(stderr, "dozar: warning: the tested renderer '%s' is a software rasterizer, not a graphics "
+                                 "driver\n", tested.c_str());
+        std::fflush(stdout);
+
+        MomentProgress progress(moments.size());
+        progress.show(0);
+        Frame software(size_t(settings.width) * size_t(settings.height) * 3);
+        auto started = std::chrono::steady_clock::now();
         renderFilmMoments(settings.width, settings.height, moments, [&](const FilmMoment& moment, const Frame& frame) {
-            const Frame& software = reference[index++];
-            const FrameComparison result = compareFrames(frame, software);
-            char psnr[16] = "equal";
-            if (!std::isinf(result.psnrDb)) std::snprintf(psnr, sizeof psnr, "%.1f dB", result.psnrDb);
-            std::printf("scene %d %7d ms  PSNR %9s  %6.3f%% off  %s\n", moment.scene, moment.runTimeMs, psnr,
-                        result.offShare * 100.0, result.passes ? "pass" : "FAIL");
-            if (result.passes) return;
-            ++failed;
-            const std::string stem = dir + "/" + momentName(moment);
-            bool written = writeFrame(stem + "-tested.png", settings, frame);
-            written = writeFrame(stem + "-software.png", settings, software) && written;
-            written = writeFrame(stem + "-difference.png", settings, differencePicture(frame, software)) && written;
-            if (!written) std::fprintf(stderr, "dozar: cannot write the pictures of %s\n", stem.c_str());
+            reference.read(software);
+            MomentResult result{moment, compareFrames(frame, software, validation.minPsnrDb, validation.maxOffShare),
+                                0, {}};
+            progress.clear();
+            std::printf("scene %d %7d ms  %s  %s\n", moment.scene, moment.runTimeMs,
+                        figuresText(result.comparison).c_str(), result.comparison.passes ? "pass" : "FAIL");
+            if (!result.comparison.passes) {
+                const std::string stem = dir + "/" + momentName(moment);
+                result.pictures = {stem + "-tested.png", stem + "-reference.png", stem + "-difference.png"};
+                bool written = writeFrame(result.pictures[0], settings.width, settings.height, frame);
+                written = writeFrame(result.pictures[1], settings.width, settings.height, software) && written;
+                written = writeFrame(result.pictures[2], settings.width, settings.height + kDifferenceScaleHeight,
+                                     differencePicture(frame, software, settings.width, settings.height)) &&
+                          written;
+                if (!written) std::fprintf(stderr, "dozar: cannot write the pictures of %s\n", stem.c_str());
+            }
+            const auto now = std::chrono::steady_clock::now();
+            result.seconds = std::chrono::duration<double>(now - started).count();
+            started = now;
+            results.push_back(result);
+            std::fflush(stdout);
+            if (results.size() < moments.size()) progress.show(results.size());
         });
+        if (!reference.finish()) throw std::runtime_error("the reference side ended with a failure");
     } catch (const std::exception& error) {
+        std::fflush(stdout);
         std::fprintf(stderr, "dozar: %s\n", error.what());
         return 2;
     }
-    std::printf("%d of %zu moments pass (PSNR >= %.0f dB, at most %.0f%% of pixels off by more than %d)\n",
-                int(moments.size()) - failed, moments.size(), kMinPsnrDb, kMaxOffShare * 100.0, kOffChannelDelta);
+    const long failed = std::count_if(results.begin(), results.end(), [](const MomentResult& r) {
+        return !r.comparison.passes;
+    });
+    std::printf("%ld of %zu moments pass (%s)\n", long(moments.size()) - failed, moments.size(), thresholds);
+    if (!validation.junitPath.empty() && !writeJunit(validation.junitPath, title, results, thresholds)) {
+        std::fprintf(stderr, "dozar: cannot write %s\n", validation.junitPath.c_str());
+        return 2;
+    }
     return failed == 0 ? 0 : 1;
 }

@@ -1,7 +1,9 @@
 #pragma once
-// A real OpenGL compatibility context without a window: an EGL pbuffer on a GPU's EGL
-// device when one is present (or the device asked for), on Mesa's surfaceless platform
-// otherwise. Made current on construction; throws std::runtime_error when it cannot be made.
+// A real OpenGL compatibility context without a window: on a GPU's EGL device when one is
+// present (or the device asked for), on Mesa's surfaceless platform otherwise. It draws into
+// an EGL pbuffer, or, where the display offers no pbuffer configuration (GBM devices, some
+// GPU drivers), into a framebuffer object on a context made current without a surface.
+// Made current on construction; throws std::runtime_error when it cannot be made.
 #include <string>
 #include <vector>
 
@@ -18,10 +20,17 @@ std::vector<EglDeviceInfo> listEglDevices();
 constexpr int kFirstGpuDevice = -1;  // device choice: the first GPU device, else surfaceless
 constexpr int kSurfaceless = -2;     // device choice: Mesa's surfaceless platform
 
+// What the context draws into.
+enum class SurfaceChoice {
+    kAuto,     // a pbuffer where the display has a configuration for one, else a framebuffer object
+    kPbuffer,
+    kFbo,
+};
+
 class OffscreenContext {
 public:
     // device: an index into listEglDevices(), kFirstGpuDevice or kSurfaceless.
-    OffscreenContext(int width, int height, int device = kSurfaceless);
+    OffscreenContext(int width, int height, int device = kSurfaceless, SurfaceChoice surface = SurfaceChoice::kAuto);
     ~OffscreenContext();
     OffscreenContext(const OffscreenContext&) = delete;
     OffscreenContext& operator=(const OffscreenContext&) = delete;
@@ -30,12 +39,18 @@ public:
     int height() const { return height_; }
     // "surfaceless" or "EGL device N (node)".
     const std::string& platform() const { return platform_; }
+    // "pbuffer" or "FBO".
+    const char* surfaceName() const { return fbo_ != 0 ? "FBO" : "pbuffer"; }
 
 private:
+    void makeFramebuffer();
+
     int width_;
     int height_;
     std::string platform_;
     void* display_ = nullptr;
     void* surface_ = nullptr;
     void* context_ = nullptr;
+    unsigned int fbo_ = 0;  // framebuffer object, 0 on a pbuffer
+    unsigned int renderbuffers_[2] = {0, 0};  // colour, depth
 };

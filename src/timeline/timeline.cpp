@@ -34,6 +34,13 @@ void applyAssignments(const std::vector<Assignment>& assignments) {
     }
 }
 
+void resetTimeline() {
+    currentTickTime = 0;
+    previousTickTime = 0;
+    runStartTime = 0;
+    takeoffSpeed = 0;
+}
+
 int runTime() { return elapsedMilliseconds() - runStartTime; }
 
 void setActiveScript(const FilmScript* script) { activeScript = script != nullptr ? script : &filmScript; }

@@ -28,6 +28,9 @@ void animateScene(int scene);
 // True for a scene number the active script plays (1 to its length).
 bool sceneInFilm(int scene);
 
+// Puts the timeline state above back to its start values (a run replayed from the start).
+void resetTimeline();
+
 // Run time in ms, read afresh from the clock.
 int runTime();
 

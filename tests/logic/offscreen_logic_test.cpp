@@ -2,6 +2,7 @@
 // the film moments, the picture comparison and the toolkit it installs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -112,24 +113,109 @@ TEST(FrontEndOptions, ParsesTheOptionsWithoutAWindow) {
     }
 }
 
-TEST(FilmMoments, TwoTickAlignedMomentsInsideEachScene) {
-    const std::vector<FilmMoment> moments = filmMoments();
-    ASSERT_EQ(moments.size(), filmScript.size() * 2);
-    int start = 0;
-    for (size_t scene = 0; scene < filmScript.size(); ++scene) {
-        for (size_t k = 0; k < 2; ++k) {
-            const FilmMoment& moment = moments[scene * 2 + k];
-            EXPECT_EQ(moment.scene, int(scene) + 1);
-            EXPECT_EQ(moment.runTimeMs % kTickPeriodMs, 0) << moment.runTimeMs;
-            EXPECT_GT(moment.runTimeMs, start);
-            EXPECT_LT(moment.runTimeMs, filmScript[scene].endTime);
+TEST(ValidationOptions, ParsesSurfaceMomentsThresholdsAndReport) {
+    struct Case {
+        std::vector<const char*> args;
+        bool error;
+        SurfaceChoice surface;
+        int perScene;
+        double minPsnrDb, maxOffShare;
+        std::string junit;
+    };
+    const Case cases[] = {
+        {{"--validate", "d"}, false, SurfaceChoice::kAuto, 2, kDefaultMinPsnrDb, kDefaultMaxOffShare, ""},
+        {{"--validate", "d", "--surface", "fbo", "--moments-per-scene=5"}, false, SurfaceChoice::kFbo, 5,
+         kDefaultMinPsnrDb, kDefaultMaxOffShare, ""},
+        {{"--moments", "d", "--surface=pbuffer"}, false, SurfaceChoice::kPbuffer, 2, kDefaultMinPsnrDb,
+         kDefaultMaxOffShare, ""},
+        {{"--validate", "d", "--min-psnr", "35.5", "--max-off", "0.2", "--junit", "r.xml"}, false,
+         SurfaceChoice::kAuto, 2, 35.5, 0.002, "r.xml"},
+        {{"--validate", "d", "--max-off", "0"}, false, SurfaceChoice::kAuto, 2, kDefaultMinPsnrDb, 0.0, ""},
+        {{"--validate", "d", "--surface", "window"}, true, SurfaceChoice::kAuto, 0, 0, 0, ""},
+        {{"--validate", "d", "--moments-per-scene", "0"}, true, SurfaceChoice::kAuto, 0, 0, 0, ""},
+        {{"--validate", "d", "--moments-per-scene", "2.5"}, true, SurfaceChoice::kAuto, 0, 0, 0, ""},
+        {{"--validate", "d", "--moments-per-scene", "101"}, true, SurfaceChoice::kAuto, 0, 0, 0, ""},
+        {{"--validate", "d", "--min-psnr", "-1"}, true, SurfaceChoice::kAuto, 0, 0, 0, ""},
+        {{"--validate", "d", "--min-psnr", "40dB"}, true, SurfaceChoice::kAuto, 0, 0, 0, ""},
+        {{"--validate", "d", "--max-off", "101"}, true, SurfaceChoice::kAuto, 0, 0, 0, ""},
+        {{"--validate", "d", "--junit="}, true, SurfaceChoice::kAuto, 0, 0, 0, ""},
+    };
+    for (const Case& c : cases) {
+        std::vector<const char*> argv{"dozar"};
+        std::string shown = "dozar";
+        for (const char* arg : c.args) {
+            argv.push_back(arg);
+            shown += std::string(" ") + arg;
         }
-        start = filmScript[scene].endTime;
+        SCOPED_TRACE(shown);
+        CommandLine options;
+        std::string error;
+        EXPECT_EQ(!parseCommandLine(int(argv.size()), argv.data(), true, options, error), c.error) << error;
+        if (c.error) {
+            EXPECT_FALSE(error.empty());
+            continue;
+        }
+        EXPECT_EQ(options.offscreen.surface, c.surface);
+        EXPECT_EQ(options.offscreen.momentsPerScene, c.perScene);
+        EXPECT_DOUBLE_EQ(options.validation.minPsnrDb, c.minPsnrDb);
+        EXPECT_DOUBLE_EQ(options.validation.maxOffShare, c.maxOffShare);
+        EXPECT_EQ(options.validation.junitPath, c.junit);
     }
-    // A frame drawn in second k of the run shows on the counter through second k + 1.
-    for (size_t i = 1; i < moments.size(); ++i)
-        EXPECT_GE(moments[i].runTimeMs / 1000, moments[i - 1].runTimeMs / 1000 + 2)
-            << moments[i - 1].runTimeMs << " then " << moments[i].runTimeMs;
+}
+
+// Each moment is drawn after the frame a tick before it; both frames fall in the same
+// counted second, so the moment's frame-rate counter holds nothing.
+TEST(FilmMoments, TickAlignedMomentsInsideEachSceneOffWholeSeconds) {
+    for (int perScene : {1, 2, 3, 8, kMaxMomentsPerScene}) {
+        SCOPED_TRACE(perScene);
+        const std::vector<FilmMoment> moments = filmMoments(perScene);
+        ASSERT_EQ(moments.size(), filmScript.size() * size_t(perScene));
+        int start = 0;
+        int previous = 0;
+        for (size_t scene = 0; scene < filmScript.size(); ++scene) {
+            for (size_t k = 0; k < size_t(perScene); ++k) {
+                const FilmMoment& moment = moments[scene * size_t(perScene) + k];
+                EXPECT_EQ(moment.scene, int(scene) + 1);
+                EXPECT_EQ(moment.runTimeMs % kTickPeriodMs, 0) << moment.runTimeMs;
+                EXPECT_NE(moment.runTimeMs % 1000, 0) << moment.runTimeMs;
+                EXPECT_GT(moment.runTimeMs - kTickPeriodMs, start);
+                EXPECT_LT(moment.runTimeMs, filmScript[scene].endTime);
+                EXPECT_GT(moment.runTimeMs, previous);
+                previous = moment.runTimeMs;
+            }
+            start = filmScript[scene].endTime;
+        }
+    }
+    // Two a scene: a quarter and three quarters through it.
+    EXPECT_EQ(filmMoments(2)[0].runTimeMs, 18100 / 4 - 18100 / 4 % kTickPeriodMs);
+    EXPECT_EQ(filmMoments(2)[1].runTimeMs, 18100 * 3 / 4 - 18100 * 3 / 4 % kTickPeriodMs);
+}
+
+TEST(ReferenceEnvironment, DropsWhatChoosesADriverAndAsksForLlvmpipe) {
+    const std::vector<std::string> given = {
+        "HOME=/home/a", "PATH=/usr/bin", "LD_PRELOAD=/tmp/faults.so", "LD_LIBRARY_PATH=/opt/mesa/lib",
+        "GALLIUM_DRIVER=softpipe", "MESA_LOADER_DRIVER_OVERRIDE=zink", "LIBGL_DRIVERS_PATH=/opt/dri",
+        "LIBGL_ALWAYS_SOFTWARE=0", "__GLX_VENDOR_LIBRARY_NAME=nvidia", "__EGL_VENDOR_LIBRARY_FILENAMES=/x.json",
+        "LP_NUM_THREADS=1", "LP_NATIVE_VECTOR_WIDTH=128", "MESA_GL_VERSION_OVERRIDE=2.1", "DOZAR_GL_FAULT=blend",
+        "VK_ICD_FILENAMES=/lvp.json", "LANG=C.UTF-8", "XDG_RUNTIME_DIR=/run/user/1", "MY_MESA_NOTE=kept",
+    };
+    const std::vector<std::string> kept = referenceEnvironment(given);
+    const auto has = [&](const std::string& entry) { return std::find(kept.begin(), kept.end(), entry) != kept.end(); };
+    for (const char* entry : {"HOME=/home/a", "PATH=/usr/bin", "LANG=C.UTF-8", "XDG_RUNTIME_DIR=/run/user/1",
+                              "MY_MESA_NOTE=kept", "LIBGL_ALWAYS_SOFTWARE=1", "GALLIUM_DRIVER=llvmpipe"})
+        EXPECT_TRUE(has(entry)) << entry;
+    for (const std::string& entry : kept) {
+        const std::string name = entry.substr(0, entry.find('='));
+        if (name == "LIBGL_ALWAYS_SOFTWARE" || name == "GALLIUM_DRIVER" || name == "__EGL_VENDOR_LIBRARY_FILENAMES")
+            EXPECT_EQ(std::count_if(kept.begin(), kept.end(), [&](const std::string& e) { return e.rfind(name + "=", 0) == 0; }), 1)
+                << name;
+        else
+            EXPECT_TRUE(std::find(given.begin(), given.end(), entry) != given.end() && entry.find("LD_") != 0 &&
+                        entry.find("LP_") != 0 && entry.find("MESA_") != 0 && entry.find("DOZAR_") != 0 &&
+                        entry.find("VK_") != 0 && entry.find("__GLX") != 0)
+                << entry;
+    }
+    EXPECT_FALSE(has("__EGL_VENDOR_LIBRARY_FILENAMES=/x.json"));
 }
 
 namespace {
@@ -146,30 +232,51 @@ Frame greyFrame(int changed, int delta) {
 TEST(CompareFrames, PsnrAndShareOfPixelsOffDecideThePass) {
     struct Case {
         int changed, delta;
+        double minPsnrDb, maxOffShare;
         double psnrDb, offShare;
         bool passes;
     };
     // PSNR = 10 log10(255^2 / (changed * delta^2 / 300)).
     const Case cases[] = {
-        {0, 0, 0, 0.0, true},            // equal: infinite PSNR
-        {100, 2, 46.88, 0.0, true},      // every pixel a little off
-        {100, 10, 32.90, 0.0, true},
-        {100, 24, 25.30, 0.0, false},    // none off, but too far off as a whole
-        {1, 25, 44.94, 0.01, true},      // one pixel in a hundred off: the share allowed
-        {2, 25, 41.93, 0.02, false},     // two in a hundred: too many
-        {3, 60, 32.57, 0.03, false},
+        {0, 0, kDefaultMinPsnrDb, kDefaultMaxOffShare, 0, 0.0, true},  // equal: infinite PSNR
+        {100, 1, kDefaultMinPsnrDb, kDefaultMaxOffShare, 52.90, 0.0, true},  // every pixel a little off
+        {100, 2, kDefaultMinPsnrDb, kDefaultMaxOffShare, 46.88, 0.0, true},
+        {100, 5, kDefaultMinPsnrDb, kDefaultMaxOffShare, 38.92, 0.0, false},  // none off, too far as a whole
+        {1, 25, kDefaultMinPsnrDb, kDefaultMaxOffShare, 44.94, 0.01, false},  // one pixel in a hundred off
+        {1, 25, 40, 0.01, 44.94, 0.01, true},                                 // looser thresholds let it pass
+        {2, 25, 40, 0.01, 41.93, 0.02, false},
+        {100, 10, 30, 0.01, 32.90, 0.0, true},
+        {100, 10, 33, 0.01, 32.90, 0.0, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.changed) + " pixels by " + std::to_string(c.delta));
-        const FrameComparison result = compareFrames(greyFrame(c.changed, c.delta), greyFrame(0, 0));
+        SCOPED_TRACE(std::to_string(c.changed) + " pixels by " + std::to_string(c.delta) + " at " +
+                     std::to_string(c.minPsnrDb) + " dB");
+        const FrameComparison result =
+            compareFrames(greyFrame(c.changed, c.delta), greyFrame(0, 0), c.minPsnrDb, c.maxOffShare);
         if (c.changed == 0) {
             EXPECT_TRUE(std::isinf(result.psnrDb));
         } else {
             EXPECT_NEAR(result.psnrDb, c.psnrDb, 0.01);
         }
         EXPECT_DOUBLE_EQ(result.offShare, c.offShare);
+        EXPECT_EQ(result.largestDelta, c.delta);
         EXPECT_EQ(result.passes, c.passes);
     }
+}
+
+// A picture a little darker everywhere shows in the mean signed difference, per channel.
+TEST(CompareFrames, MeanSignedDifferenceShowsAGlobalShift) {
+    Frame darker(10 * 10 * 3, 100);
+    for (size_t i = 0; i < darker.size(); i += 3) {
+        darker[i] = 92;      // red 8 darker everywhere
+        darker[i + 2] = 101; // blue 1 brighter
+    }
+    darker[0] = 150;  // one pixel 50 brighter in red
+    const FrameComparison result = compareFrames(darker, greyFrame(0, 0));
+    EXPECT_NEAR(result.meanSignedDelta[0], (99 * -8 + 50) / 100.0, 1e-9);
+    EXPECT_DOUBLE_EQ(result.meanSignedDelta[1], 0.0);
+    EXPECT_DOUBLE_EQ(result.meanSignedDelta[2], 1.0);
+    EXPECT_EQ(result.largestDelta, 50);
 }
 
 TEST(CompareFrames, FramesOfDifferentSizesNeverPass) {
@@ -177,17 +284,58 @@ TEST(CompareFrames, FramesOfDifferentSizesNeverPass) {
     EXPECT_FALSE(compareFrames(smaller, greyFrame(0, 0)).passes);
 }
 
-TEST(DifferencePicture, MarksPixelsOffInRedOverTheDimmedReference) {
-    Frame tested = greyFrame(0, 0);
-    tested[0] = 200;  // pixel 0: off by 100
-    tested[3] = 110;  // pixel 1: off by 10, under the threshold
-    const Frame difference = differencePicture(tested, greyFrame(0, 0));
-    ASSERT_EQ(difference.size(), tested.size());
-    EXPECT_EQ(difference[0], 128 + 50);
-    EXPECT_EQ(difference[1], 25);  // grey of 100 at a quarter
-    EXPECT_EQ(difference[3], 25 + 40);
-    EXPECT_EQ(difference[4], 25 + 40);
-    EXPECT_EQ(difference[6], 25);  // equal pixel: the dimmed reference alone
+TEST(DifferencePicture, EqualGreyWithinBlueOffFromYellowToRed) {
+    struct Case {
+        int delta;
+        bool grey, blue, yellowToRed;
+    };
+    const Case cases[] = {{0, true, false, false}, {1, false, true, false}, {kOffChannelDelta, false, true, false},
+                          {kOffChannelDelta + 1, false, false, true}, {255, false, false, true}};
+    uint8_t previousBlue[3] = {128, 128, 128};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.delta);
+        uint8_t rgb[3];
+        differenceColour(c.delta, rgb);
+        EXPECT_EQ(rgb[0] == 128 && rgb[1] == 128 && rgb[2] == 128, c.grey);
+        EXPECT_EQ(rgb[2] > rgb[0] && rgb[2] > rgb[1], c.blue);
+        EXPECT_EQ(rgb[0] == 255 && rgb[2] == 0, c.yellowToRed);
+        if (c.blue) {
+            EXPECT_LT(rgb[0], previousBlue[0]);  // bluer as the difference grows
+            std::copy_n(rgb, 3, previousBlue);
+        }
+    }
+    uint8_t justOff[3], far[3];
+    differenceColour(kOffChannelDelta + 1, justOff);
+    differenceColour(255, far);
+    EXPECT_GT(justOff[1], 200);  // yellow
+    EXPECT_EQ(far[1], 0);        // red
+}
+
+// A global change (the whole tested frame darker by 8) shows over every pixel, not as
+// scene content: the picture holds no trace of the reference itself.
+TEST(DifferencePicture, ShowsTheDifferenceAloneWithAScaleStripUnderIt) {
+    Frame reference(10 * 10 * 3);
+    for (size_t i = 0; i < reference.size(); ++i) reference[i] = uint8_t(i * 7);  // busy scene content
+    Frame tested = reference;
+    for (uint8_t& value : tested) value = uint8_t(std::max(0, value - 8));
+    tested[0] = uint8_t(reference[0] + 100);  // pixel 0 far off
+    const Frame picture = differencePicture(tested, reference, 10, 10);
+    ASSERT_EQ(picture.size(), size_t(10 * (10 + kDifferenceScaleHeight) * 3));
+    uint8_t offColour[3], shiftColour[3];
+    differenceColour(100, offColour);
+    differenceColour(8, shiftColour);
+    EXPECT_TRUE(std::equal(offColour, offColour + 3, picture.begin()));
+    for (size_t pixel = 1; pixel < 100; ++pixel) {
+        const int delta = [&] {
+            int largest = 0;
+            for (size_t c = 0; c < 3; ++c)
+                largest = std::max(largest, std::abs(int(tested[pixel * 3 + c]) - int(reference[pixel * 3 + c])));
+            return largest;
+        }();
+        uint8_t expected[3];
+        differenceColour(delta, expected);
+        EXPECT_TRUE(std::equal(expected, expected + 3, picture.begin() + long(pixel * 3))) << pixel;
+    }
 }
 
 class OffscreenToolkitTest : public LogicTest {

@@ -16,6 +16,7 @@
 
 #include "app/offscreen.h"
 #include "app/score.h"
+#include "app/validation.h"
 #include "platform/offscreen_context.h"
 #include "run_runner.h"
 #include "temp_dir.h"
@@ -114,13 +115,19 @@ TEST_F(OffscreenProgram, ValidationPassesForEveryMoment) {
     EXPECT_EQ(passing, int(filmMoments().size())) << run.out;
     EXPECT_EQ(run.out.find("FAIL"), std::string::npos) << run.out;
     EXPECT_TRUE(filesIn("check").empty());
+    // Here the tested renderer is the reference's own: the output says so.
+    const std::vector<std::string> printed = lines(run.out);
+    ASSERT_GE(printed.size(), 2u);
+    if (printed[0].find("llvmpipe") < printed[0].find(" against ")) {
+        EXPECT_EQ(printed[1].rfind("Self-check only", 0), 0u) << run.out;
+    }
 }
 
-// The software side given a folder without pictures draws every surface untextured.
+// The reference side given a folder without pictures draws every surface untextured.
 TEST_F(OffscreenProgram, ValidationFailsWithADifferencePictureWhenOneSideIsWrong) {
     fs::create_directory(dir + "/no-pictures");
-    const RunnerOutcome run =
-        dozar({"--validate", "check", "--size", "200x150", "--reference-pictures", dir + "/no-pictures"});
+    const RunnerOutcome run = dozar({"--validate", "check", "--size", "200x150", "--reference-pictures",
+                                     dir + "/no-pictures", "--junit", "report.xml"});
     EXPECT_EQ(run.status, 1) << run.out << run.err;
     const std::set<std::string> written = filesIn("check");
     int failing = 0;
@@ -131,22 +138,60 @@ TEST_F(OffscreenProgram, ValidationFailsWithADifferencePictureWhenOneSideIsWrong
         const bool failed = std::regex_search(run.out, failLine) && written.count(std::string(stem) + "-difference.png") == 1;
         if (!failed) continue;
         ++failing;
-        for (const char* side : {"-tested.png", "-software.png", "-difference.png"}) {
+        for (const char* side : {"-tested.png", "-reference.png", "-difference.png"}) {
             const std::string png = readWholeFile(dir + "/check/" + stem + side);
             EXPECT_EQ(png.substr(0, 4), "\x89PNG") << stem << side;
         }
+        // The difference picture carries its scale in a strip under the frame.
+        const std::string difference = readWholeFile(dir + "/check/" + stem + "-difference.png");
+        ASSERT_GE(difference.size(), 24u);
+        const auto bigEndian = [&](size_t at) {
+            return int((unsigned char)difference[at]) << 24 | int((unsigned char)difference[at + 1]) << 16 |
+                   int((unsigned char)difference[at + 2]) << 8 | int((unsigned char)difference[at + 3]);
+        };
+        EXPECT_EQ(bigEndian(16), 200);
+        EXPECT_EQ(bigEndian(20), 150 + kDifferenceScaleHeight);
     }
     EXPECT_EQ(failing, int(filmMoments().size())) << run.out;
+
+    // One test case a moment, each failing with its figures and the paths of its pictures.
+    const std::string report = readWholeFile(dir + "/report.xml");
+    const std::string count = std::to_string(filmMoments().size());
+    EXPECT_NE(report.find("tests=\"" + count + "\" failures=\"" + count + "\""), std::string::npos) << report;
+    for (const FilmMoment& moment : filmMoments()) {
+        char stem[48];
+        std::snprintf(stem, sizeof stem, "scene%d-%06dms", moment.scene, moment.runTimeMs);
+        const std::regex testCase("<testcase [^>]*name=\"" + std::string(stem) +
+                                  "\"[^>]*>\\s*<failure message=\"PSNR [^\"]*\">[^<]*check/" + stem + "-difference.png");
+        EXPECT_TRUE(std::regex_search(report, testCase)) << stem << "\n" << report;
+    }
 }
 
 TEST_F(OffscreenProgram, SteppedMomentsAreByteEqualOnTwoRuns) {
-    ASSERT_EQ(dozar({"--moments", "first", "--size", "160x120"}).status, 0);
-    ASSERT_EQ(dozar({"--moments", "second", "--size", "160x120"}).status, 0);
+    ASSERT_EQ(dozar({"--moments", "first", "--size", "160x120", "--moments-per-scene", "3"}).status, 0);
+    ASSERT_EQ(dozar({"--moments", "second", "--size", "160x120", "--moments-per-scene", "3"}).status, 0);
     const std::set<std::string> first = filesIn("first");
-    EXPECT_EQ(first.size(), filmMoments().size());
+    EXPECT_EQ(first.size(), filmMoments(3).size());
     EXPECT_EQ(filesIn("second"), first);
     for (const std::string& name : first)
         EXPECT_EQ(readWholeFile(dir + "/first/" + name), readWholeFile(dir + "/second/" + name)) << name;
+}
+
+// Laid out as the pbuffer is, a framebuffer object on the same renderer draws the same bytes.
+TEST_F(OffscreenProgram, PbufferAndFramebufferObjectDrawByteEqualMoments) {
+    ASSERT_EQ(dozar({"--moments", "pbuffer", "--size", "150x100", "--surface", "pbuffer"}).status, 0);
+    const RunnerOutcome fbo = dozar({"--moments", "fbo", "--size", "150x100", "--surface", "fbo"});
+    ASSERT_EQ(fbo.status, 0) << fbo.err;
+    const std::set<std::string> names = filesIn("pbuffer");
+    ASSERT_EQ(names.size(), filmMoments().size());
+    EXPECT_EQ(filesIn("fbo"), names);
+    for (const std::string& name : names)
+        EXPECT_EQ(readWholeFile(dir + "/fbo/" + name), readWholeFile(dir + "/pbuffer/" + name)) << name;
+    // Validation names the surface it drew into.
+    const RunnerOutcome compared = dozar({"--validate", "compared", "--size", "150x100", "--surface", "fbo",
+                                          "--moments-per-scene", "1"});
+    EXPECT_EQ(compared.status, 0) << compared.out << compared.err;
+    EXPECT_NE(lines(compared.out)[0].find("(surfaceless, FBO)"), std::string::npos) << compared.out;
 }
 
 TEST_F(OffscreenProgram, WrongOptionsAndDevicesEndWithAMessage) {

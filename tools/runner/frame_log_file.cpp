@@ -104,8 +104,3 @@ bool parseFrameLog(const std::string& text, FrameLogFile& log, std::string& erro
     return true;
 }
 
-bool isSoftwareRenderer(const std::string& renderer) {
-    for (const char* name : {"llvmpipe", "softpipe", "swrast"})
-        if (renderer.find(name) != std::string::npos) return true;
-    return false;
-}

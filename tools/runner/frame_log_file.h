@@ -1,5 +1,6 @@
 #pragma once
 // Reads the frame log the program writes when DOZAR_FRAME_LOG names a file.
+#include "core/renderer_kind.h"  // isSoftwareRenderer, for the results
 #include <string>
 #include <vector>
 
@@ -22,5 +23,3 @@ struct FrameLogFile {
 // Parses the text of a frame log; on anything else returns false with the reason in error.
 bool parseFrameLog(const std::string& text, FrameLogFile& log, std::string& error);
 
-// Software rasterizers draw on the CPU: their figures say nothing about a graphics driver.
-bool isSoftwareRenderer(const std::string& renderer);
