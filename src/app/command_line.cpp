@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "app/identity.h"
+#include "app/usage_lines.h"
 
 namespace {
 
@@ -11,7 +13,8 @@ struct ProgramOption {
     const char* name;       // without the leading "--"
     const char* valueName;  // nullptr: takes no value
     bool (*apply)(const std::string& value, CommandLine& options, std::string& error);
-    const char* help;
+    const char* help;       // wrapped to the usage's width
+    bool window;            // also taken by the program in a window
 };
 
 bool setHelp(const std::string&, CommandLine& o, std::string&) { return o.help = true; }
@@ -82,22 +85,23 @@ bool setFolder(const std::string& value, CommandLine& o, std::string& error) {
 }
 
 const ProgramOption kProgramOptions[] = {
-    {"help", nullptr, setHelp, "print this text and exit"},
-    {"version", nullptr, setVersion, "print the version and exit"},
+    {"help", nullptr, setHelp, "print this text and exit", true},
+    {"version", nullptr, setVersion, "print the version and exit", true},
     {"offscreen", nullptr, setFrontEnd<FrontEnd::kOffscreen>,
-     "one benchmark run without a window or X server; prints the\nrenderer and the score"},
+     "one benchmark run without a window or X server; prints the\nrenderer and the score", true},
     {"validate", "DIR", setFrontEndDirectory<FrontEnd::kValidate>,
-     "film moments on the chosen renderer against the software\nrasterizer; pictures of failing moments go to DIR"},
-    {"moments", "DIR", setFrontEndDirectory<FrontEnd::kMoments>, "the same film moments as PNG pictures in DIR"},
-    {"size", "WxH", setSize, "off-screen surface size in px (default 800x600)"},
-    {"egl-device", "N", setDevice, "EGL device to draw on off-screen (see --list-devices),\nor surfaceless"},
-    {"list-devices", nullptr, setFrontEnd<FrontEnd::kListDevices>, "the EGL devices, one a line"},
+     "film moments on the chosen renderer against the software\nrasterizer; pictures of failing moments go to DIR", true},
+    {"moments", "DIR", setFrontEndDirectory<FrontEnd::kMoments>, "the same film moments as PNG pictures in DIR",
+     true},
+    {"size", "WxH", setSize, "off-screen surface size in px (default 800x600)", false},
+    {"egl-device", "N", setDevice, "EGL device to draw on off-screen (see --list-devices),\nor surfaceless", false},
+    {"list-devices", nullptr, setFrontEnd<FrontEnd::kListDevices>, "the EGL devices, one a line", true},
     {"pictures", "DIR", setFolder<&CommandLine::pictures>,
-     "read the pictures from DIR/textures instead of searching the\nworking directory, the program's and the installed one"},
+     "read the pictures from DIR/textures instead of searching the\nworking directory, the program's and the installed one", true},
     {"reference-pictures", "DIR", setFolder<&CommandLine::referencePictures>,
-     "--pictures for the software side of --validate"},
+     "--pictures for the software side of --validate", false},
     {"software-moments", nullptr, setFrontEnd<FrontEnd::kSoftwareMoments>,
-     "(used by --validate) its software side: raw frames\non standard output"},
+     "(used by --validate) its software side: raw frames\non standard output", true},
 };
 
 const ProgramOption* findOption(const std::string& name) {
@@ -109,6 +113,7 @@ const ProgramOption* findOption(const std::string& name) {
 }  // namespace
 
 bool parseCommandLine(int argc, const char* const* argv, bool strict, CommandLine& options, std::string& error) {
+    const char* notInWindow = nullptr;  // the first option given that a window cannot use
     for (int i = 1; i < argc; ++i) {
         const std::string word = argv[i];
         const ProgramOption* option = nullptr;
@@ -145,27 +150,45 @@ bool parseCommandLine(int argc, const char* const* argv, bool strict, CommandLin
             error = why;
             return false;
         }
+        if (!option->window && notInWindow == nullptr) notInWindow = option->name;
+    }
+    if (strict && notInWindow != nullptr && options.frontEnd == FrontEnd::kWindowed) {
+        error = std::string("--") + notInWindow + " is for the runs without a window (--offscreen, --validate, --moments)";
+        return false;
     }
     return true;
+}
+
+std::vector<const char*> withoutToolkitOptions(int argc, const char* const* argv) {
+    // The X toolkit's own options and how many values each takes.
+    static const struct {
+        const char* name;
+        int values;
+    } toolkitOptions[] = {{"-display", 1}, {"-geometry", 1}, {"-direct", 0}, {"-indirect", 0},
+                          {"-iconic", 0},  {"-gldebug", 0},  {"-sync", 0}};
+    std::vector<const char*> rest;
+    for (int i = 0; i < argc; ++i) {
+        int skip = -1;
+        for (const auto& option : toolkitOptions)
+            if (i > 0 && std::strcmp(argv[i], option.name) == 0) skip = option.values;
+        if (skip < 0) rest.push_back(argv[i]);
+        else i += skip;
+    }
+    return rest;
 }
 
 std::string programUsage() {
     std::string usage = std::string("Usage: ") + kProgramName + " [OPTION]... [X TOOLKIT OPTION]...\n" +
                         "\n"
-                        "Opens the benchmark's window on the X display: its menu starts a benchmark run (the\n"
-                        "score is appended to score.txt in the working directory), a demo run, or the\n"
-                        "settings. Its pictures come from textures/ in the working directory, beside the\n"
-                        "program, or the installed data directory. To run it from a script, or without a\n"
-                        "desktop, use " + kRunnerName + ", or --offscreen.\n"
+                        "Opens the benchmark's window on the X display: its menu starts a benchmark run\n"
+                        "(the score is appended to score.txt in the working directory), a demo run, or\n"
+                        "the settings. Its pictures come from textures/ in the working directory, beside\n"
+                        "the program, or the installed data directory. To run it from a script, or\n"
+                        "without a desktop, use " + kRunnerName + ", or --offscreen.\n"
                         "\n";
-    for (const ProgramOption& option : kProgramOptions) {
-        std::string left = std::string("  --") + option.name + (option.valueName ? std::string("=") + option.valueName : "");
-        left.resize(std::max<size_t>(24, left.size() + 2), ' ');
-        std::string help = option.help;
-        for (size_t at = help.find('\n'); at != std::string::npos; at = help.find('\n', at + 1))
-            help.insert(at + 1, left.size(), ' ');
-        usage += left + help + "\n";
-    }
+    for (const ProgramOption& option : kProgramOptions)
+        usage += usageEntry(std::string("  --") + option.name + (option.valueName ? std::string("=") + option.valueName : ""),
+                            option.help, 24);
     usage += "\nThe X toolkit's options, such as -display NAME, are accepted too.\n";
     return usage;
 }
