@@ -146,15 +146,11 @@ public:
         if (master_ >= 0) close(master_);
     }
     pid_t pid() const { return pid_; }
-    // Reads what the terminal shows until it holds text (true) or ms pass (false).
-    bool waitFor(const std::string& text, int ms) {
-        for (int waited = 0; waited < ms && said_.find(text) == std::string::npos; waited += 50) readFor(50);
-        return said_.find(text) != std::string::npos;
-    }
     void typeCtrlC() { EXPECT_EQ(write(master_, "\003", 1), 1); }
     // The exit status, 128 + the signal when one ended it; -1 when it did not end in ms.
     int waitForExit(int ms) {
-        for (int waited = 0; waited < ms; waited += 50) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < end) {
             readFor(50);
             int status = 0;
             if (waitpid(pid_, &status, WNOHANG) == pid_) {
@@ -167,12 +163,13 @@ public:
     const std::string& said() const { return said_; }
 
 private:
+    // Once the terminal's other side is closed, poll answers at once: then it only waits.
     void readFor(int ms) {
         pollfd p{master_, POLLIN, 0};
-        if (poll(&p, 1, ms) <= 0) return;
         char buffer[4096];
-        const ssize_t got = read(master_, buffer, sizeof buffer);
+        const ssize_t got = poll(&p, 1, ms) > 0 ? read(master_, buffer, sizeof buffer) : 0;
         if (got > 0) said_.append(buffer, size_t(got));
+        else if (got < 0) sleepFor(ms);
     }
     pid_t pid_ = -1;
     int master_ = -1;

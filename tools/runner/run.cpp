@@ -539,10 +539,7 @@ void Run::shootMenusAfterTheRun() {
 
 void Run::readFrameLog(RunResult& result) {
     const std::string text = readFrom(frameLogPath_, 0);
-    if (text.empty()) {
-        say("warning: the program wrote no frame log\n");
-        return;
-    }
+    if (text.empty()) return;  // the run's warnings say so
     std::string error;
     if (!parseFrameLog(text, result.frameLog, error)) {
         say("warning: %s\n", error.c_str());
