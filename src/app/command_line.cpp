@@ -88,20 +88,24 @@ const ProgramOption kProgramOptions[] = {
     {"help", nullptr, setHelp, "print this text and exit", true},
     {"version", nullptr, setVersion, "print the version and exit", true},
     {"offscreen", nullptr, setFrontEnd<FrontEnd::kOffscreen>,
-     "one benchmark run without a window or X server; prints the\nrenderer and the score", true},
+     "one benchmark run without a window or X server; prints the renderer and the score", true},
     {"validate", "DIR", setFrontEndDirectory<FrontEnd::kValidate>,
-     "film moments on the chosen renderer against the software\nrasterizer; pictures of failing moments go to DIR", true},
+     "film moments on the chosen renderer against the software rasterizer; pictures of failing "
+     "moments go to DIR",
+     true},
     {"moments", "DIR", setFrontEndDirectory<FrontEnd::kMoments>, "the same film moments as PNG pictures in DIR",
      true},
     {"size", "WxH", setSize, "off-screen surface size in px (default 800x600)", false},
-    {"egl-device", "N", setDevice, "EGL device to draw on off-screen (see --list-devices),\nor surfaceless", false},
+    {"egl-device", "N", setDevice, "EGL device to draw on off-screen (see --list-devices), or surfaceless", false},
     {"list-devices", nullptr, setFrontEnd<FrontEnd::kListDevices>, "the EGL devices, one a line", true},
     {"pictures", "DIR", setFolder<&CommandLine::pictures>,
-     "read the pictures from DIR/textures instead of searching the\nworking directory, the program's and the installed one", true},
+     "read the pictures from DIR/textures instead of searching the working directory, the "
+     "program's and the installed one",
+     true},
     {"reference-pictures", "DIR", setFolder<&CommandLine::referencePictures>,
      "--pictures for the software side of --validate", false},
     {"software-moments", nullptr, setFrontEnd<FrontEnd::kSoftwareMoments>,
-     "(used by --validate) its software side: raw frames\non standard output", true},
+     "(used by --validate) its software side: raw frames on standard output", true},
 };
 
 const ProgramOption* findOption(const std::string& name) {
@@ -153,7 +157,8 @@ bool parseCommandLine(int argc, const char* const* argv, bool strict, CommandLin
         if (!option->window && notInWindow == nullptr) notInWindow = option->name;
     }
     if (strict && notInWindow != nullptr && options.frontEnd == FrontEnd::kWindowed) {
-        error = std::string("--") + notInWindow + " is for the runs without a window (--offscreen, --validate, --moments)";
+        error = std::string("--") + notInWindow +
+                " is for the runs without a window (--offscreen, --validate, --moments)";
         return false;
     }
     return true;

@@ -57,9 +57,10 @@ int main(int argc, char** argv) {
     const char* name = wantedDisplay(argc, argv);
     Display* display = name != nullptr ? openDisplay(name) : nullptr;
     if (display == nullptr) {
+        const std::string why =
+            name == nullptr ? "no X display (DISPLAY is not set)" : std::string("cannot open the X display ") + name;
         std::fprintf(stderr, "%s: %s; it needs an X desktop, or run it through %s, which starts its own X server\n",
-                     kProgramName, name == nullptr ? "no X display (DISPLAY is not set)" : (std::string("cannot open the X display ") + name).c_str(),
-                     kRunnerName);
+                     kProgramName, why.c_str(), kRunnerName);
         return 1;
     }
     // Kept open until the toolkit has its own connection.

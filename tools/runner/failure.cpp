@@ -9,8 +9,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <fstream>
-
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
@@ -18,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 #include <vector>
 
@@ -142,8 +141,7 @@ void removeStaleTempDirs() {
         const pid_t owner = pid_t(std::stol(pid));
         const bool alive = kill(owner, 0) == 0 || errno == EPERM;
         // A live runner's directory stays; a pid that another program took since does not keep it.
-        if (owner == getpid() || (alive && commandOf(pid) == self))
-            continue;
+        if (owner == getpid() || (alive && commandOf(pid) == self)) continue;
         std::error_code ignored;
         std::filesystem::remove_all(path, ignored);
     }
