@@ -128,6 +128,30 @@ TEST_F(InstallEndToEnd, DesktopEntryMetainfoAndManPagesPassTheirTools) {
     }
 }
 
+// Every option that --help lists has its entry in the man page.
+TEST_F(InstallEndToEnd, ManPagesDescribeEveryOptionOfTheUsage) {
+    for (const char* program : {"dozar", "dozar-run"}) {
+        SCOPED_TRACE(program);
+        const RunnerOutcome usage = runCommand(prefix_ + "/bin/" + program, root_, {"--help"}, true);
+        std::string page = readWholeFile(std::string(DOZAR_SOURCE_DIR) + "/docs/man/" + program + ".1");
+        for (size_t at = page.find("\\-"); at != std::string::npos; at = page.find("\\-", at)) page.erase(at, 1);
+        size_t options = 0;
+        size_t start = 0;
+        for (size_t end = usage.out.find('\n'); end != std::string::npos;
+             start = end + 1, end = usage.out.find('\n', start)) {
+            const std::string line = usage.out.substr(start, end - start);
+            const size_t dashes = line.find("--");
+            // An option line has its name at the left, after the indent and a short form;
+            // the lines of help that follow are indented much further.
+            if (dashes == std::string::npos || dashes > 8 || line.find_first_not_of(' ') < 2) continue;
+            const std::string name = line.substr(dashes, line.find_first_of("= ", dashes) - dashes);
+            ++options;
+            EXPECT_NE(page.find(name), std::string::npos) << name << " is not in " << program << ".1";
+        }
+        EXPECT_GT(options, 8u);
+    }
+}
+
 // The launcher takes relative folders from where it was started, not from its data directory.
 TEST_F(InstallEndToEnd, LauncherTakesRelativeFoldersFromWhereItWasStarted) {
     const std::string elsewhere = root_ + "/started-here", data = root_ + "/xdg-moments";
