@@ -252,16 +252,16 @@ TEST_F(RunnerFaults, CtrlCOnItsTerminalKeepsTheFinishedRuns) {
         const char* name;
         std::vector<std::string> args;
         bool withoutDisplay;
-        size_t finished;
+        bool aRunFinished;
         const char* ended;
     } cases[] = {
         {"on its own Xvfb, during the first run",
-         {"--program", program, "--workdir", work, "--repeat", "2", "--json", dir + "/runs.json"}, true, 0,
+         {"--program", program, "--workdir", work, "--repeat", "2", "--json", dir + "/runs.json"}, true, false,
          "stopped by INT; the program and its X server were ended"},
         {"off-screen, after a finished run",
          {"--offscreen", "--program", recordOnce, "--workdir", work, "--repeat", "3", "--json", dir + "/runs.json",
           "--csv", dir + "/runs.csv"},
-         false, 1, "stopped by INT; the program was ended"},
+         false, true, "stopped by INT; the program was ended"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -280,7 +280,7 @@ TEST_F(RunnerFaults, CtrlCOnItsTerminalKeepsTheFinishedRuns) {
         for (pid_t pid : children) EXPECT_TRUE(gone(pid)) << pid;
         EXPECT_FALSE(temp.empty() || fs::exists(temp)) << temp;
         const std::string json = readWholeFile(dir + "/runs.json");
-        if (c.finished == 0) {
+        if (!c.aRunFinished) {
             EXPECT_FALSE(fs::exists(dir + "/runs.json"));
         } else {
             EXPECT_NE(json.find("\"score\": 12345"), std::string::npos) << json;
