@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "core/identity.h"
+#include "core/usage_lines.h"
 
 namespace {
 
@@ -12,7 +14,8 @@ struct ProgramOption {
     const char* name;       // without the leading "--"
     const char* valueName;  // nullptr: takes no value
     bool (*apply)(const std::string& value, CommandLine& options, std::string& error);
-    const char* help;
+    const char* help;       // wrapped to the usage's width
+    bool window;            // also taken by the program in a window
 };
 
 bool setHelp(const std::string&, CommandLine& o, std::string&) { return o.help = true; }
@@ -136,29 +139,35 @@ bool setFolder(const std::string& value, CommandLine& o, std::string& error) {
 }
 
 const ProgramOption kProgramOptions[] = {
-    {"help", nullptr, setHelp, "print this text and exit"},
-    {"version", nullptr, setVersion, "print the version and exit"},
+    {"help", nullptr, setHelp, "print this text and exit", true},
+    {"version", nullptr, setVersion, "print the version and exit", true},
     {"offscreen", nullptr, setFrontEnd<FrontEnd::kOffscreen>,
-     "one benchmark run without a window or X server; prints the\nrenderer and the score"},
+     "one benchmark run without a window or X server; prints the renderer and the score", true},
     {"validate", "DIR", setFrontEndDirectory<FrontEnd::kValidate>,
-     "film moments on the chosen renderer against Mesa's llvmpipe\nin a clean environment; pictures of failing moments go to DIR"},
-    {"moments", "DIR", setFrontEndDirectory<FrontEnd::kMoments>, "the same film moments as PNG pictures in DIR"},
-    {"size", "WxH", setSize, "off-screen surface size in px (default 800x600)"},
-    {"egl-device", "N", setDevice, "EGL device to draw on off-screen (see --list-devices),\nor surfaceless"},
+     "film moments on the chosen renderer against Mesa's llvmpipe in a clean environment; "
+     "pictures of failing moments go to DIR",
+     true},
+    {"moments", "DIR", setFrontEndDirectory<FrontEnd::kMoments>, "the same film moments as PNG pictures in DIR",
+     true},
+    {"size", "WxH", setSize, "off-screen surface size in px (default 800x600)", false},
+    {"egl-device", "N", setDevice, "EGL device to draw on off-screen (see --list-devices), or surfaceless", false},
     {"surface", "KIND", setSurface,
-     "pbuffer or fbo: what the off-screen context draws into\n(default: a pbuffer where EGL offers one)"},
-    {"list-devices", nullptr, setFrontEnd<FrontEnd::kListDevices>, "the EGL devices, one a line"},
+     "pbuffer or fbo: what the off-screen context draws into (default: a pbuffer where EGL offers one)", false},
+    {"list-devices", nullptr, setFrontEnd<FrontEnd::kListDevices>, "the EGL devices, one a line", true},
     {"pictures", "DIR", setFolder<&CommandLine::pictures>,
-     "read the pictures from DIR/textures instead of searching the\nworking directory, the program's and the installed one"},
+     "read the pictures from DIR/textures instead of searching the working directory, the "
+     "program's and the installed one",
+     true},
     {"reference-pictures", "DIR", setFolder<&CommandLine::referencePictures>,
-     "--pictures for the reference side of --validate"},
-    {"moments-per-scene", "N", setMomentsPerScene, "film moments per scene for --validate and --moments\n(default 2)"},
-    {"min-psnr", "DB", setMinPsnr, "--validate: a moment's least PSNR (default 42)"},
+     "--pictures for the reference side of --validate", false},
+    {"moments-per-scene", "N", setMomentsPerScene, "film moments per scene for --validate and --moments (default 2)",
+     false},
+    {"min-psnr", "DB", setMinPsnr, "--validate: a moment's least PSNR (default 42)", false},
     {"max-off", "PERCENT", setMaxOff,
-     "--validate: a moment's largest share of pixels off by more\nthan 24 of 255 (default 0.05)"},
-    {"junit", "FILE", setJunit, "--validate: also a JUnit XML report, one test case a moment"},
+     "--validate: a moment's largest share of pixels off by more than 24 of 255 (default 0.05)", false},
+    {"junit", "FILE", setJunit, "--validate: also a JUnit XML report, one test case a moment", false},
     {"software-moments", nullptr, setFrontEnd<FrontEnd::kSoftwareMoments>,
-     "(used by --validate) its reference side: the renderer, then\nraw frames on standard output"},
+     "(used by --validate) its reference side: the renderer, then raw frames on standard output", true},
 };
 
 const ProgramOption* findOption(const std::string& name) {
@@ -170,6 +179,7 @@ const ProgramOption* findOption(const std::string& name) {
 }  // namespace
 
 bool parseCommandLine(int argc, const char* const* argv, bool strict, CommandLine& options, std::string& error) {
+    const char* notInWindow = nullptr;  // the first option given that a window cannot use
     for (int i = 1; i < argc; ++i) {
         const std::string word = argv[i];
         const ProgramOption* option = nullptr;
@@ -206,27 +216,46 @@ bool parseCommandLine(int argc, const char* const* argv, bool strict, CommandLin
             error = why;
             return false;
         }
+        if (!option->window && notInWindow == nullptr) notInWindow = option->name;
+    }
+    if (strict && notInWindow != nullptr && options.frontEnd == FrontEnd::kWindowed) {
+        error = std::string("--") + notInWindow +
+                " is for the runs without a window (--offscreen, --validate, --moments)";
+        return false;
     }
     return true;
+}
+
+std::vector<const char*> withoutToolkitOptions(int argc, const char* const* argv) {
+    // The X toolkit's own options and how many values each takes.
+    static const struct {
+        const char* name;
+        int values;
+    } toolkitOptions[] = {{"-display", 1}, {"-geometry", 1}, {"-direct", 0}, {"-indirect", 0},
+                          {"-iconic", 0},  {"-gldebug", 0},  {"-sync", 0}};
+    std::vector<const char*> rest;
+    for (int i = 0; i < argc; ++i) {
+        int skip = -1;
+        for (const auto& option : toolkitOptions)
+            if (i > 0 && std::strcmp(argv[i], option.name) == 0) skip = option.values;
+        if (skip < 0) rest.push_back(argv[i]);
+        else i += skip;
+    }
+    return rest;
 }
 
 std::string programUsage() {
     std::string usage = std::string("Usage: ") + kProgramName + " [OPTION]... [X TOOLKIT OPTION]...\n" +
                         "\n"
-                        "Opens the benchmark's window on the X display: its menu starts a benchmark run (the\n"
-                        "score is appended to score.txt in the working directory), a demo run, or the\n"
-                        "settings. Its pictures come from textures/ in the working directory, beside the\n"
-                        "program, or the installed data directory. To run it from a script, or without a\n"
-                        "desktop, use " + kRunnerName + ", or --offscreen.\n"
+                        "Opens the benchmark's window on the X display: its menu starts a benchmark run\n"
+                        "(the score is appended to score.txt in the working directory), a demo run, or\n"
+                        "the settings. Its pictures come from textures/ in the working directory, beside\n"
+                        "the program, or the installed data directory. To run it from a script, or\n"
+                        "without a desktop, use " + kRunnerName + ", or --offscreen.\n"
                         "\n";
-    for (const ProgramOption& option : kProgramOptions) {
-        std::string left = std::string("  --") + option.name + (option.valueName ? std::string("=") + option.valueName : "");
-        left.resize(std::max<size_t>(24, left.size() + 2), ' ');
-        std::string help = option.help;
-        for (size_t at = help.find('\n'); at != std::string::npos; at = help.find('\n', at + 1))
-            help.insert(at + 1, left.size(), ' ');
-        usage += left + help + "\n";
-    }
+    for (const ProgramOption& option : kProgramOptions)
+        usage += usageEntry(std::string("  --") + option.name + (option.valueName ? std::string("=") + option.valueName : ""),
+                            option.help, 24);
     usage += "\nThe X toolkit's options, such as -display NAME, are accepted too.\n";
     return usage;
 }

@@ -2,6 +2,7 @@
 // The program's own command-line options, as a table. The X toolkit's options (-display,
 // -geometry, ...) are taken out by glutInit before the strict parse sees the rest.
 #include <string>
+#include <vector>
 
 #include "app/offscreen.h"
 #include "app/validation.h"
@@ -27,10 +28,15 @@ struct CommandLine {
     std::string referencePictures;  // --reference-pictures: --pictures for the reference side
 };
 
-// strict: anything that is not one of our options is an error (one line in error).
+// strict: anything that is not one of our options is an error (one line in error), and so
+// is an option for the runs without a window (--size, ...) when a window is wanted.
 // Not strict: other words are skipped, so that --help and --version work before the
 // toolkit has taken its own options.
 bool parseCommandLine(int argc, const char* const* argv, bool strict, CommandLine& options, std::string& error);
+
+// argv without the X toolkit's options (-display NAME, -sync, ...), for a strict parse
+// before the toolkit has taken them.
+std::vector<const char*> withoutToolkitOptions(int argc, const char* const* argv);
 
 // "Usage: dozar ..." with every option of the table.
 std::string programUsage();

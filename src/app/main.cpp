@@ -1,9 +1,11 @@
 #include <X11/Xlib.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/command_line.h"
 #include "app/startup.h"
@@ -20,12 +22,14 @@ const char* wantedDisplay(int argc, char** argv) {
 }
 
 // The toolkit ends the program with its own message when it cannot open the display, so
-// this is checked first.
-bool displayOpens(const char* name) {
-    Display* display = XOpenDisplay(name);
-    if (display == nullptr) return false;
-    XCloseDisplay(display);
-    return true;
+// this is checked first. A server that resets when its last client leaves refuses
+// connections for a moment meanwhile, so a refusal is tried again for up to a second.
+Display* openDisplay(const char* name) {
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        if (Display* display = XOpenDisplay(name)) return display;
+        usleep(50000);
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -42,13 +46,23 @@ int main(int argc, char** argv) {
         std::fputs(programVersion().c_str(), stdout);
         return 0;
     }
+    // A wrong command line is told as such, display or not.
+    const std::vector<const char*> ours = withoutToolkitOptions(argc, argv);
+    CommandLine options;
+    if (!parseCommandLine(int(ours.size()), ours.data(), true, options, error)) {
+        std::fprintf(stderr, "%s: %s; see %s --help\n", kProgramName, error.c_str(), kProgramName);
+        return 2;
+    }
     if (!wantsWindow(argc, argv)) return runDozar(argc, argv);
-    const char* display = wantedDisplay(argc, argv);
-    if (display == nullptr || !displayOpens(display)) {
+    const char* name = wantedDisplay(argc, argv);
+    Display* display = name != nullptr ? openDisplay(name) : nullptr;
+    if (display == nullptr) {
+        const std::string why =
+            name == nullptr ? "no X display (DISPLAY is not set)" : std::string("cannot open the X display ") + name;
         std::fprintf(stderr, "%s: %s; it needs an X desktop, or run it through %s, which starts its own X server\n",
-                     kProgramName, display == nullptr ? "no X display (DISPLAY is not set)" : (std::string("cannot open the X display ") + display).c_str(),
-                     kRunnerName);
+                     kProgramName, why.c_str(), kRunnerName);
         return 1;
     }
-    return runDozar(argc, argv);
+    // Kept open until the toolkit has its own connection.
+    return runDozar(argc, argv, display);
 }

@@ -79,6 +79,19 @@ void findPictureRoot() {
 
 namespace {
 
+// --pictures DIR, else the search.
+void choosePictureRoot(const CommandLine& options) {
+    if (options.pictures.empty()) {
+        findPictureRoot();
+        return;
+    }
+    // As asked, even when pictures are missing there: they are drawn without.
+    const std::vector<std::string> chosen = {options.pictures + "/"};
+    const PictureSearch search = findPictures(chosen);
+    setPictureRoot(search.root);
+    if (!search.missing.empty()) std::fputs(missingPicturesMessage(search, chosen).c_str(), stderr);
+}
+
 // The film without a window: every word must be one of our options.
 int runWithoutWindow(int argc, char** argv) {
     CommandLine options;
@@ -88,15 +101,7 @@ int runWithoutWindow(int argc, char** argv) {
         return 2;
     }
     if (options.frontEnd == FrontEnd::kListDevices) return listDevices();
-    if (options.pictures.empty()) {
-        findPictureRoot();
-    } else {
-        // As asked, even when pictures are missing there: they are drawn without.
-        const std::vector<std::string> chosen = {options.pictures + "/"};
-        const PictureSearch search = findPictures(chosen);
-        setPictureRoot(search.root);
-        if (!search.missing.empty()) std::fputs(missingPicturesMessage(search, chosen).c_str(), stderr);
-    }
+    choosePictureRoot(options);
     switch (options.frontEnd) {
         case FrontEnd::kOffscreen:
             openFrameLogFromEnvironment();
@@ -120,11 +125,14 @@ bool wantsWindow(int argc, char** argv) {
     return early.frontEnd == FrontEnd::kWindowed;
 }
 
-int runDozar(int argc, char** argv) {
+int runDozar(int argc, char** argv, Display* checked) {
     if (!wantsWindow(argc, argv)) return runWithoutWindow(argc, argv);
 
     openFrameLogFromEnvironment();
     glutInit(&argc, argv);
+    // Only now that the toolkit holds a connection of its own: a server that resets when its
+    // last client leaves would otherwise reset in between and refuse the toolkit.
+    if (checked != nullptr) XCloseDisplay(checked);
     // What the toolkit left must be ours.
     CommandLine options;
     std::string error;
@@ -132,7 +140,7 @@ int runDozar(int argc, char** argv) {
         std::fprintf(stderr, "%s: %s; see %s --help\n", kProgramName, error.c_str(), kProgramName);
         return 2;
     }
-    findPictureRoot();
+    choosePictureRoot(options);
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
     glutInitWindowPosition(kWindowStartX, kWindowStartY);
     glutInitWindowSize(windowWidth, windowHeight);

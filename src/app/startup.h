@@ -3,6 +3,8 @@
 // enters the main loop. Returns only if the toolkit's main loop does.
 #include "core/identity.h"
 
+typedef struct _XDisplay Display;  // as Xlib declares it
+
 constexpr int kWindowStartX = 80;  // px from the screen's left edge
 constexpr int kWindowStartY = 50;  // px from the screen's top edge
 
@@ -22,4 +24,6 @@ void findPictureRoot();
 // False when the command line asks for a front end without a window (--offscreen, ...).
 bool wantsWindow(int argc, char** argv);
 
-int runDozar(int argc, char** argv);
+// checked: the connection of the caller's display check, closed once the toolkit has opened
+// its own.
+int runDozar(int argc, char** argv, Display* checked = nullptr);

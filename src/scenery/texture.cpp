@@ -39,8 +39,9 @@ TexturePixels readTexturePixels(std::FILE* file, int width, int height) {
     TexturePixels pixels(static_cast<unsigned char*>(std::calloc(size, 1)));
     if (!pixels) return nullptr;
     unsigned char header[kTextureHeaderBytes];
-    if (std::fread(header, 1, sizeof header, file) == sizeof header) std::fread(pixels.get(), 1, size, file);
-    // The end of a short file is fine; a failed read (a directory, an I/O error) is not.
+    // The end of a short file is fine (what it lacks stays zero); a failed read (a directory,
+    // an I/O error) is not.
+    if (std::fread(header, 1, sizeof header, file) == sizeof header) (void)!std::fread(pixels.get(), 1, size, file);
     if (std::ferror(file)) return nullptr;
     swapRedAndBlue(pixels.get(), size);
     return pixels;

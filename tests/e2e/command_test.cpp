@@ -38,6 +38,16 @@ TEST_F(CommandEndToEnd, HelpVersionAndWrongArguments) {
         {{"--help"}, true, 0, "Usage: dozar [OPTION]...", ""},
         {{"--version"}, true, 0, "dozar 1.3\n", ""},
         {{"--bogus"}, false, 2, "", "dozar: unknown option --bogus; see dozar --help\n"},
+        // A wrong command line is told as such even without a display, which it would not use.
+        {{"--bogus"}, true, 2, "", "dozar: unknown option --bogus; see dozar --help\n"},
+        {{"--validate"}, true, 2, "", "dozar: --validate needs a value; see dozar --help\n"},
+        {{"-display", ":0", "--moments"}, true, 2, "", "dozar: --moments needs a value; see dozar --help\n"},
+        // Options of the runs without a window are refused in one rather than ignored.
+        {{"--size", "640x480"}, false, 2, "",
+         "dozar: --size is for the runs without a window (--offscreen, --validate, --moments); see dozar --help\n"},
+        {{"--egl-device=0"}, true, 2, "",
+         "dozar: --egl-device is for the runs without a window (--offscreen, --validate, --moments); see dozar "
+         "--help\n"},
         {{"-display", std::getenv("DISPLAY") ? std::getenv("DISPLAY") : ":0", "scores.txt"}, false, 2, "",
          "dozar: unexpected argument scores.txt; see dozar --help\n"},
         {{}, true, 1, "",
@@ -45,11 +55,24 @@ TEST_F(CommandEndToEnd, HelpVersionAndWrongArguments) {
          "starts its own X server\n"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.args.empty() ? "no arguments, no display" : c.args.back());
+        SCOPED_TRACE(c.args.empty() ? "no arguments, no display" : c.args.front() + (c.withoutDisplay ? ", no display" : ""));
         const RunnerOutcome o = runCommand(std::string(DOZAR_BUILD_DIR) + "/dozar", dir, c.args, c.withoutDisplay);
         EXPECT_EQ(o.status, c.status);
         EXPECT_EQ(o.out.rfind(c.out, 0), 0u) << o.out;
         EXPECT_EQ(o.err, c.err);
+    }
+}
+
+// Both commands' usage fits a terminal of 80 columns.
+TEST_F(CommandEndToEnd, HelpFitsEightyColumns) {
+    for (const char* program : {"dozar", "dozar-run"}) {
+        SCOPED_TRACE(program);
+        const RunnerOutcome o = runCommand(std::string(DOZAR_BUILD_DIR) + "/" + program, dir, {"--help"}, true);
+        EXPECT_EQ(o.status, 0);
+        EXPECT_GT(o.out.size(), 500u);
+        size_t start = 0;
+        for (size_t end = o.out.find('\n'); end != std::string::npos; start = end + 1, end = o.out.find('\n', start))
+            EXPECT_LE(end - start, 80u) << o.out.substr(start, end - start);
     }
 }
 

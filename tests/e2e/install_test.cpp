@@ -114,14 +114,85 @@ TEST_F(InstallEndToEnd, DesktopEntryMetainfoAndManPagesPassTheirTools) {
             << readWholeFile(root_ + "/check.log");
     }
     if (!haveTool("man")) GTEST_SKIP() << "man is not installed";
-    for (const char* page : {"dozar", "dozar-run"}) {
-        const std::string out = root_ + "/" + page + ".txt", err = root_ + "/" + page + ".err";
+    const struct {
+        const char* page;
+        const char* mentions;
+    } pages[] = {{"dozar", "--version"}, {"dozar-run", "--version"}, {"qor-dozar", "XDG_DATA_HOME"}};
+    for (const auto& p : pages) {
+        const std::string out = root_ + "/" + p.page + ".txt", err = root_ + "/" + p.page + ".err";
         const std::string command = std::string("MANWIDTH=80 man -l --warnings ") + prefix_ + "/share/man/man1/" +
-                                    page + ".1 >" + out + " 2>" + err;
-        EXPECT_EQ(std::system(command.c_str()), 0) << page;
-        EXPECT_EQ(readWholeFile(err), "") << page;
-        EXPECT_NE(readWholeFile(out).find("--version"), std::string::npos) << page;
+                                    p.page + ".1.gz >" + out + " 2>" + err;
+        EXPECT_EQ(std::system(command.c_str()), 0) << p.page;
+        EXPECT_EQ(readWholeFile(err), "") << p.page;
+        EXPECT_NE(readWholeFile(out).find(p.mentions), std::string::npos) << p.page;
     }
+}
+
+// Every option that --help lists has its entry in the man page.
+TEST_F(InstallEndToEnd, ManPagesDescribeEveryOptionOfTheUsage) {
+    for (const char* program : {"dozar", "dozar-run"}) {
+        SCOPED_TRACE(program);
+        const RunnerOutcome usage = runCommand(prefix_ + "/bin/" + program, root_, {"--help"}, true);
+        std::string page = readWholeFile(std::string(DOZAR_SOURCE_DIR) + "/docs/man/" + program + ".1");
+        for (size_t at = page.find("\\-"); at != std::string::npos; at = page.find("\\-", at)) page.erase(at, 1);
+        size_t options = 0;
+        size_t start = 0;
+        for (size_t end = usage.out.find('\n'); end != std::string::npos;
+             start = end + 1, end = usage.out.find('\n', start)) {
+            const std::string line = usage.out.substr(start, end - start);
+            const size_t dashes = line.find("--");
+            // An option line has its name at the left, after the indent and a short form;
+            // the lines of help that follow are indented much further.
+            if (dashes == std::string::npos || dashes > 8 || line.find_first_not_of(' ') < 2) continue;
+            const std::string name = line.substr(dashes, line.find_first_of("= ", dashes) - dashes);
+            ++options;
+            EXPECT_NE(page.find(name), std::string::npos) << name << " is not in " << program << ".1";
+        }
+        EXPECT_GT(options, 8u);
+    }
+}
+
+// The launcher takes relative folders from where it was started, not from its data directory.
+TEST_F(InstallEndToEnd, LauncherTakesRelativeFoldersFromWhereItWasStarted) {
+    const std::string elsewhere = root_ + "/started-here", data = root_ + "/xdg-moments";
+    fs::create_directories(elsewhere);
+    setenv("XDG_DATA_HOME", data.c_str(), 1);
+    const RunnerOutcome o = runCommand(prefix_ + "/bin/qor-dozar", root_,
+                                       {"--moments", "shots", "--size", "64x48"}, true, elsewhere);
+    unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_TRUE(fs::is_directory(elsewhere + "/shots")) << o.out << o.err;
+    EXPECT_FALSE(fs::exists(data + "/qor-dozar/shots"));
+}
+
+// The Debian package built from this tree, as lintian sees it: no error, no warning, and
+// none of the pedantic or hardening findings either.
+TEST_F(InstallEndToEnd, DebianPackageIsLintianClean) {
+    const std::string cpack = (fs::path(DOZAR_CMAKE).parent_path() / "cpack").string();
+    for (const std::string& tool : {cpack, std::string("lintian"), std::string("dpkg-shlibdeps")})
+        if (!haveTool(tool)) GTEST_SKIP() << tool << " is not installed";
+    const std::string packages = root_ + "/deb";
+    const std::string build = cpack + " -G DEB --config " + DOZAR_BUILD_DIR + "/CPackConfig.cmake -B " + packages +
+                              " >" + root_ + "/cpack.log 2>&1";
+    ASSERT_EQ(std::system(build.c_str()), 0) << readWholeFile(root_ + "/cpack.log");
+    std::string deb;
+    for (const auto& entry : fs::directory_iterator(packages))
+        if (entry.path().extension() == ".deb") deb = entry.path().string();
+    ASSERT_NE(deb, "") << readWholeFile(root_ + "/cpack.log");
+    const std::string lint = "lintian --pedantic --display-info --tag-display-limit 0 " + deb + " >" + root_ +
+                             "/lintian.log 2>&1";
+    // Its status says nothing of the pedantic and informational findings; its words do.
+    (void)!std::system(lint.c_str());
+    const std::string said = readWholeFile(root_ + "/lintian.log");
+    std::string findings;
+    size_t start = 0;
+    for (size_t end = said.find('\n'); end != std::string::npos; start = end + 1, end = said.find('\n', start)) {
+        const std::string line = said.substr(start, end - start);
+        if (line.rfind("E: ", 0) == 0 || line.rfind("W: ", 0) == 0 || line.rfind("P: ", 0) == 0 ||
+            line.find("hardening-") != std::string::npos)
+            findings += line + "\n";
+    }
+    EXPECT_EQ(findings, "") << said;
 }
 
 }  // namespace

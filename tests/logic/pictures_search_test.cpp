@@ -121,6 +121,14 @@ TEST(ProgramCommandLine, OwnOptionsAndTheRest) {
         // Before the toolkit has taken its options, anything else is left for later.
         {{"-display", ":3", "--version", "--bogus"}, false, true, false, true, ""},
         {{"--help=yes", "--help"}, false, true, true, false, ""},
+        // The options of the runs without a window, wherever the front end is named.
+        {{"--size", "640x480"}, true, false, false, false,
+         "--size is for the runs without a window (--offscreen, --validate, --moments)"},
+        {{"--reference-pictures", "r", "--pictures", "p"}, true, false, false, false,
+         "--reference-pictures is for the runs without a window (--offscreen, --validate, --moments)"},
+        {{"--size", "640x480", "--egl-device", "0", "--offscreen"}, true, true, false, false, ""},
+        {{"--size", "64x48", "--moments", "shots"}, true, true, false, false, ""},
+        {{"--pictures", "p"}, true, true, false, false, ""},
     };
     for (const auto& c : cases) {
         std::vector<const char*> argv = {"dozar"};
@@ -137,7 +145,32 @@ TEST(ProgramCommandLine, OwnOptionsAndTheRest) {
     EXPECT_NE(programUsage().find("  --version"), std::string::npos);
 }
 
+// The X toolkit's options and their values are left out for a strict parse before the
+// toolkit has taken them; a value that looks like one of ours stays a value.
+TEST(ProgramCommandLine, WithoutToolkitOptions) {
+    const char* argv[] = {"dozar", "-display", ":3", "--size", "1x1", "-sync", "-geometry", "--offscreen", "-iconic",
+                          "--moments"};
+    const std::vector<const char*> rest = withoutToolkitOptions(10, argv);
+    EXPECT_EQ(std::vector<std::string>(rest.begin(), rest.end()),
+              (std::vector<std::string>{"dozar", "--size", "1x1", "--moments"}));
+}
+
 using ProgramArguments = LogicTest;
+
+// --pictures DIR chooses the pictures of the program in a window too.
+TEST_F(ProgramArguments, PicturesFolderServesTheWindowToo) {
+    char name[] = "dozar";
+    char option[] = "--pictures";
+    char folder[] = "/nonexistent/pictures";
+    char* argv[] = {name, option, folder, nullptr};
+    const std::string before = pictureRoot();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(runDozar(3, argv), 0);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(pictureRoot(), "/nonexistent/pictures/");
+    EXPECT_NE(said.find("(looked in /nonexistent/pictures)"), std::string::npos) << said;
+    setPictureRoot(before);
+}
 
 // What the toolkit leaves that is not ours ends the program before any window.
 TEST_F(ProgramArguments, UnknownArgumentEndsWithStatus2BeforeTheWindow) {

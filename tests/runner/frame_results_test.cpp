@@ -301,16 +301,24 @@ TEST(RunReport, TableRendererHonestTimingAndWarnings) {
         {"count differs from score", loggedRun(10, stampsOf({{10, 1}})), "holds 1 frames but the score is 10"},
         {"no log", RunResult(), "wrote no frame log"},
     };
+    const auto warningsOf = [](const RunResult& run, bool ownXvfb) {
+        std::string all;
+        for (const std::string& warning : runWarnings(run, ownXvfb)) all += warning + "\n";
+        return all;
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_NE(formatRunReport(c.run).find(c.warning), std::string::npos) << formatRunReport(c.run);
+        EXPECT_NE(warningsOf(c.run, false).find(c.warning), std::string::npos) << warningsOf(c.run, false);
+        EXPECT_EQ(formatRunReport(c.run).find(c.warning), std::string::npos) << "warnings go to standard error";
     }
     RunResult vsync = loggedRun(1, stampsOf({{10, 1}}));
     vsync.frameLog.intervalZeroSet = false;
-    EXPECT_NE(formatRunReport(vsync).find("vertical sync could not be switched off (GLX_EXT_swap_control"),
+    EXPECT_NE(warningsOf(vsync, false).find("vertical sync could not be switched off (GLX_EXT_swap_control"),
               std::string::npos);
     vsync.frameLog.swapControl = "none";
-    EXPECT_NE(formatRunReport(vsync).find("no swap-control extension"), std::string::npos);
+    EXPECT_NE(warningsOf(vsync, false).find("no swap-control extension"), std::string::npos);
+    // The runner's own Xvfb has no refresh rate that could cap the frame rate.
+    EXPECT_EQ(warningsOf(vsync, true).find("vertical sync"), std::string::npos) << warningsOf(vsync, true);
 }
 
 TEST(ResultFiles, JsonCarriesMachineRunsScenesAndReadsBack) {

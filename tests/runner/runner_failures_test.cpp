@@ -158,3 +158,29 @@ TEST_F(RunnerFailures, OffscreenRunsThroughTheProgramsOwnMode) {
         }
     }
 }
+
+// Files and folders that cannot be written are found before the first run, not after it.
+TEST_F(RunnerFailures, OutputThatCannotBeWrittenIsRefusedBeforeAnyRun) {
+    const std::string program = fake("notes-start", "touch \"$0.started\"; exec sleep 30");
+    fs::create_directory(dir + "/a-directory");
+    std::ofstream(dir + "/a-file") << "x";
+    const struct {
+        std::vector<std::string> args;
+        const char* said;
+    } cases[] = {
+        {{"--json", "/nonexistent/d/r.json"}, "cannot write --json /nonexistent/d/r.json: /nonexistent/d: No such file"},
+        {{"--csv", dir + "/a-directory"}, "/a-directory: it is a directory"},
+        {{"--plot", dir + "/a-file/p.png"}, "/a-file is not a directory"},
+        {{"--screenshot-at", "500", "--screenshot-dir", dir + "/missing"}, "cannot write pictures into --screenshot-dir"},
+        {{"--menu-shots", "--screenshot-dir", dir + "/a-file"}, "a-file: not a directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[1]);
+        std::vector<std::string> args = {"--program", program, "--timeout", "20"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Outcome o = runner(args);
+        EXPECT_EQ(o.status, 1);
+        EXPECT_NE(o.err.find(c.said), std::string::npos) << o.err;
+        EXPECT_FALSE(fs::exists(program + ".started")) << "a run was started";
+    }
+}

@@ -1,6 +1,9 @@
-// dozar-run under faults from outside: a second runner in its directory, signals, and its own
-// death by SIGKILL. Fake programs stand in for the benchmark; they never open a window, so
-// the runner is always waiting for one when the fault comes.
+// dozar-run under faults from outside: a second runner in its directory, signals, Ctrl-C on
+// its terminal, its X server going away, and its own death by SIGKILL. Fake programs stand
+// in for the benchmark; they never open a window, so a runner on an X server is always
+// waiting for one when the fault comes.
+#include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -98,6 +101,14 @@ protected:
         return 0;
     }
 
+    // The temporary directory of the runner that started this program: its standard error
+    // goes to a file there.
+    fs::path tempDirOf(pid_t program) {
+        std::error_code error;
+        const fs::path file = fs::read_symlink("/proc/" + std::to_string(program) + "/fd/2", error);
+        return error ? fs::path() : file.parent_path();
+    }
+
     int waitForEnd(pid_t pid) {
         int status = 0;
         waitpid(pid, &status, 0);
@@ -106,6 +117,63 @@ protected:
 
     std::string dir, work, program;
     std::vector<pid_t> started;
+};
+
+// dozar-run in a session of its own on a pseudo-terminal, as from a shell: standard error
+// on the terminal, standard output in a file. Ctrl-C is typed into the terminal, whose line
+// discipline sends SIGINT to its foreground process group.
+class OnATerminal {
+public:
+    OnATerminal(const std::vector<std::string>& args, const std::string& outPath, bool withoutDisplay) {
+        const std::string exe = std::string(DOZAR_BUILD_DIR) + "/dozar-run";
+        pid_ = forkpty(&master_, nullptr, nullptr, nullptr);
+        if (pid_ == 0) {
+            if (!freopen(outPath.c_str(), "w", stdout)) _exit(98);
+            if (withoutDisplay) unsetenv("DISPLAY");
+            std::vector<char*> argv{const_cast<char*>(exe.c_str())};
+            for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+            argv.push_back(nullptr);
+            execv(exe.c_str(), argv.data());
+            _exit(99);
+        }
+    }
+    ~OnATerminal() {
+        if (pid_ > 0 && status_ < 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        if (master_ >= 0) close(master_);
+    }
+    pid_t pid() const { return pid_; }
+    void typeCtrlC() { EXPECT_EQ(write(master_, "\003", 1), 1); }
+    // The exit status, 128 + the signal when one ended it; -1 when it did not end in ms.
+    int waitForExit(int ms) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < end) {
+            readFor(50);
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                readFor(50);
+                return status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+        }
+        return -1;
+    }
+    const std::string& said() const { return said_; }
+
+private:
+    // Once the terminal's other side is closed, poll answers at once: then it only waits.
+    void readFor(int ms) {
+        pollfd p{master_, POLLIN, 0};
+        char buffer[4096];
+        const ssize_t got = poll(&p, 1, ms) > 0 ? read(master_, buffer, sizeof buffer) : 0;
+        if (got > 0) said_.append(buffer, size_t(got));
+        else if (got < 0) sleepFor(ms);
+    }
+    pid_t pid_ = -1;
+    int master_ = -1;
+    int status_ = -1;
+    std::string said_;
 };
 
 TEST_F(RunnerFaults, ASecondRunnerInTheSameDirectoryRefusesToStart) {
@@ -163,6 +231,117 @@ TEST_F(RunnerFaults, KilledWithSigkillItLeavesNoProgramAndNoXServer) {
         sleepFor(50);
     }
     for (pid_t pid : children) EXPECT_TRUE(gone(pid)) << pid;
+}
+
+}  // namespace
+
+namespace {
+
+// Ctrl-C on the terminal reaches the runner alone: it ends the program and its X server
+// itself, writes the runs that finished, and exits 130. An off-screen run of a fake program
+// that writes its record at once gives a finished run in no time; the second one waits.
+TEST_F(RunnerFaults, CtrlCOnItsTerminalKeepsTheFinishedRuns) {
+    const std::string recordOnce = dir + "/records-once";
+    std::ofstream(recordOnce) << "#!/bin/sh\n"
+                                 "if [ -e " << dir << "/recorded ]; then echo $$ > " << dir << "/program.pid; exec sleep 60; fi\n"
+                                 "touch " << dir << "/recorded\n"
+                                 "printf 'Sat Dec 12 17:30:05 2026\\nResolution 800 x 600\\nAverage FPS 114.8\\nScore 12345\\n\\n' >> score.txt\n";
+    chmod(recordOnce.c_str(), 0755);
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        bool withoutDisplay;
+        bool aRunFinished;
+        const char* ended;
+    } cases[] = {
+        {"on its own Xvfb, during the first run",
+         {"--program", program, "--workdir", work, "--repeat", "2", "--json", dir + "/runs.json"}, true, false,
+         "stopped by INT; the program and its X server were ended"},
+        {"off-screen, after a finished run",
+         {"--offscreen", "--program", recordOnce, "--workdir", work, "--repeat", "3", "--json", dir + "/runs.json",
+          "--csv", dir + "/runs.csv"},
+         false, true, "stopped by INT; the program was ended"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(dir + "/program.pid");
+        fs::remove(dir + "/runs.json");
+        OnATerminal runner(c.args, dir + "/out.txt", c.withoutDisplay);
+        const pid_t child = waitForProgram();
+        ASSERT_NE(child, 0) << runner.said();
+        const fs::path temp = tempDirOf(child);
+        const std::vector<pid_t> children = childrenOf(runner.pid());
+        EXPECT_EQ(children.size(), c.withoutDisplay ? 2u : 1u) << "the program, and Xvfb when it started one";
+        runner.typeCtrlC();
+        EXPECT_EQ(runner.waitForExit(20000), 130) << runner.said();
+        EXPECT_NE(runner.said().find(c.ended), std::string::npos) << runner.said();
+        EXPECT_EQ(runner.said().find("lost the connection"), std::string::npos) << runner.said();
+        for (pid_t pid : children) EXPECT_TRUE(gone(pid)) << pid;
+        EXPECT_FALSE(temp.empty() || fs::exists(temp)) << temp;
+        const std::string json = readWholeFile(dir + "/runs.json");
+        if (!c.aRunFinished) {
+            EXPECT_FALSE(fs::exists(dir + "/runs.json"));
+        } else {
+            EXPECT_NE(json.find("\"score\": 12345"), std::string::npos) << json;
+            EXPECT_NE(readWholeFile(dir + "/runs.csv").find(",12345,"), std::string::npos);
+            EXPECT_NE(readWholeFile(dir + "/out.txt").find("Score: 12345\n"), std::string::npos);
+        }
+    }
+}
+
+// The X server dies under the runner (killed, crashed, the session ended): it says so, exits
+// 1 and leaves neither the program nor its temporary directory behind.
+TEST_F(RunnerFaults, ItsXServerGoingAwayEndsItCleanly) {
+    const pid_t runner = startRunner("lost", true);
+    const pid_t child = waitForProgram();
+    ASSERT_NE(child, 0);
+    const fs::path temp = tempDirOf(child);
+    ASSERT_TRUE(fs::exists(temp));
+    pid_t xvfb = 0;
+    for (pid_t pid : childrenOf(runner))
+        if (pid != child) xvfb = pid;
+    ASSERT_NE(xvfb, 0);
+    kill(xvfb, SIGKILL);
+    EXPECT_EQ(waitForEnd(runner), 1);
+    const std::string said = readWholeFile(dir + "/lost-err.txt");
+    EXPECT_NE(said.find("dozar-run: lost the connection to the X server"), std::string::npos) << said;
+    EXPECT_TRUE(gone(child));
+    EXPECT_FALSE(fs::exists(temp)) << temp;
+}
+
+// A runner killed outright leaves its temporary directory, named after its pid; the next
+// runner removes it, and leaves those of runners still running.
+TEST_F(RunnerFaults, TheNextRunnerRemovesTheDirectoryOfOneKilledOutright) {
+    const std::string tmp = dir + "/tmp";
+    fs::create_directory(tmp);
+    setenv("TMPDIR", tmp.c_str(), 1);
+    const pid_t killed = startRunner("killed");
+    const pid_t child = waitForProgram();
+    ASSERT_NE(child, 0);
+    const fs::path stale = tempDirOf(child);
+    EXPECT_EQ(stale.parent_path(), fs::path(tmp));
+    EXPECT_EQ(stale.filename().string().rfind("dozar-run-" + std::to_string(killed) + "-", 0), 0u) << stale;
+    kill(killed, SIGKILL);
+    waitForEnd(killed);
+    ASSERT_TRUE(fs::exists(stale));
+
+    fs::remove(dir + "/program.pid");
+    const std::string otherWork = dir + "/other";
+    fs::create_directory(otherWork);
+    work = otherWork;
+    const pid_t living = startRunner("living");
+    const pid_t livingChild = waitForProgram();
+    ASSERT_NE(livingChild, 0);
+    const fs::path kept = tempDirOf(livingChild);
+
+    const RunnerOutcome next = runRunner(DOZAR_BUILD_DIR, dir, {"--program", dir + "/no-such-program"});
+    unsetenv("TMPDIR");
+    EXPECT_EQ(next.status, 1);
+    EXPECT_FALSE(fs::exists(stale)) << stale;
+    EXPECT_TRUE(fs::exists(kept)) << kept;
+    kill(living, SIGTERM);
+    waitForEnd(living);
+    EXPECT_FALSE(fs::exists(kept));
 }
 
 }  // namespace

@@ -56,6 +56,7 @@ void DisplayServer::startXvfb() {
     if (xvfb_ == 0) {
         // SIGTERM, so that it removes its lock file as it ends with the runner.
         endWithParent(runner, SIGTERM);
+        ownProcessGroup(0);
         close(fds[0]);
         const int null = open("/dev/null", O_RDWR);
         if (null >= 0) {
@@ -69,6 +70,7 @@ void DisplayServer::startXvfb() {
                static_cast<char*>(nullptr));
         _exit(127);
     }
+    ownProcessGroup(xvfb_);
     close(fds[1]);
     trackChild(xvfb_, SIGTERM);
     std::string number;

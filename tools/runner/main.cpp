@@ -23,10 +23,10 @@ std::string resolutionName(const RunnerOptions& options) {
 
 // Exit status 128 + the signal when one stopped the runner (130 for Ctrl-C), as a shell
 // reports it; otherwise 1.
-int fail(const std::string& message) {
+int fail(const std::string& message, bool ownServer) {
     if (interruptSignal() != 0) {
-        say("stopped by %s; the program and its X server were ended and the temporary files removed\n",
-            sigabbrev_np(interruptSignal()));
+        say("stopped by %s; the program%s ended and the temporary files removed\n", sigabbrev_np(interruptSignal()),
+            ownServer ? " and its X server were" : " was");
         return 128 + interruptSignal();
     }
     say("%s\n", message.c_str());
@@ -58,6 +58,13 @@ int main(int argc, char** argv) {
         return status;
     }
     installInterruptHandlers();
+    removeStaleTempDirs();
+    // Found out now rather than after the runs.
+    const std::string unwritable = checkOutputPaths(options);
+    if (!unwritable.empty()) {
+        say("%s\n", unwritable.c_str());
+        return 1;
+    }
     // Progress goes to standard error; standard output carries the results alone.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
 
@@ -66,6 +73,13 @@ int main(int argc, char** argv) {
     context.resolution = resolutionName(options);
     context.machine = describeMachine();
     std::string failure;
+    // The X server going away ends the runner from inside Xlib: the finished runs are kept.
+    onLostServerAlso([&] {
+        if (options.demo || runs.empty()) return;
+        const std::string notWritten = writeResultFiles(options, context, runs);
+        if (notWritten.empty()) say("the %zu finished run(s) are in the files asked for\n", runs.size());
+        else say("%s", notWritten.c_str());
+    });
     try {
         const std::string program = resolveProgram(options);
         // An off-screen run needs no X server.
@@ -98,6 +112,8 @@ int main(int argc, char** argv) {
                 say("warning: this run's score means nothing: %s\n", result.invalidReason.c_str());
             }
             std::fputs(formatRunReport(result).c_str(), stdout);
+            for (const std::string& warning : runWarnings(result, context.ownXvfb))
+                say("warning: %s\n", warning.c_str());
             return result;
         }, runs, options.untilPrecisePercent);
     } catch (const RunFailure& caught) {
@@ -105,7 +121,8 @@ int main(int argc, char** argv) {
     } catch (const std::exception& caught) {
         failure = std::string("unexpected failure: ") + caught.what();
     }
-    if (options.demo) return failure.empty() ? 0 : fail(failure);
+    onLostServerAlso(nullptr);
+    if (options.demo) return failure.empty() ? 0 : fail(failure, context.ownXvfb);
 
     if (options.repeat > 1 && !runs.empty()) std::fputs(formatSummary(runs, options.untilPrecisePercent).c_str(), stdout);
     // The finished runs are kept even when a later one failed.
@@ -114,8 +131,8 @@ int main(int argc, char** argv) {
         if (!runs.empty())
             say("the %zu finished run(s) before the failure are in the files asked for\n",
                          runs.size());
-        return fail(failure + (notWritten.empty() ? "" : "\n" + notWritten));
+        return fail(failure + (notWritten.empty() ? "" : "\n" + notWritten), context.ownXvfb);
     }
-    if (!notWritten.empty()) return fail(notWritten.substr(0, notWritten.size() - 1));
+    if (!notWritten.empty()) return fail(notWritten.substr(0, notWritten.size() - 1), context.ownXvfb);
     return 0;
 }

@@ -11,6 +11,7 @@
 #include "core/film_length.h"
 #include "core/identity.h"
 #include "core/resolutions.h"
+#include "core/usage_lines.h"
 
 namespace {
 
@@ -157,7 +158,7 @@ struct OptionEntry {
     char shortName;         // 0: only the long form
     const char* valueName;  // nullptr: takes no value
     bool (*apply)(const std::string& value, RunnerOptions& options, std::string& error);
-    const char* help;       // lines after the first are indented under it
+    const char* help;       // wrapped to the usage's width
 };
 
 // The command line, in the order the usage lists it.
@@ -333,23 +334,18 @@ const char* usageText() {
     static const std::string text = [] {
         std::string usage = std::string("Usage: ") + kRunnerName + " [OPTION]...\n"
             "\n"
-            "Runs the benchmark as a person would: starts the program, chooses the resolution on the\n"
-            "settings screen, clicks the benchmark (or demo) button and waits for the record in\n"
-            "score.txt. Prints the record, a line 'Score: N', the frame-time figures per scene and for\n"
-            "the run, and the renderer. Uses $DISPLAY, or its own Xvfb when there is none; on a\n"
-            "desktop it moves the real pointer while it clicks.\n"
+            "Runs the benchmark as a person would: starts the program, chooses the resolution\n"
+            "on the settings screen, clicks the benchmark (or demo) button and waits for the\n"
+            "record in score.txt. Prints the record, a line 'Score: N', the frame-time\n"
+            "figures per scene and for the run, and the renderer. Uses $DISPLAY, or its own\n"
+            "Xvfb when there is none; on a desktop it moves the real pointer while it clicks.\n"
             "Values go as --option=VALUE or --option VALUE.\n"
             "\n";
-        constexpr size_t kHelpColumn = 30;
         for (const OptionEntry& entry : kOptions) {
             std::string left = "  ";
             left += entry.shortName ? std::string("-") + entry.shortName + ", " : "    ";
             left += std::string("--") + entry.name + (entry.valueName ? std::string("=") + entry.valueName : "");
-            left.resize(std::max(kHelpColumn, left.size() + 2), ' ');
-            std::string help = entry.help;
-            for (size_t at = help.find('\n'); at != std::string::npos; at = help.find('\n', at + 1))
-                help.insert(at + 1, kHelpColumn, ' ');
-            usage += left + help + "\n";
+            usage += usageEntry(left, entry.help, 30);
         }
         return usage;
     }();

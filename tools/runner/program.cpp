@@ -29,6 +29,7 @@ ProgramProcess::ProgramProcess(const std::string& path, const std::string& workD
     if (pid_ == 0) {
         // Killed with the runner, so that it never plays on and appends a record later.
         endWithParent(runner, SIGKILL);
+        ownProcessGroup(0);
         close(fds[0]);
         int error = 0;
         if (chdir(workDir.c_str()) != 0) error = errno;
@@ -46,6 +47,7 @@ ProgramProcess::ProgramProcess(const std::string& path, const std::string& workD
         if (write(fds[1], &error, sizeof error) < 0) _exit(126);
         _exit(127);
     }
+    ownProcessGroup(pid_);
     close(fds[1]);
     trackChild(pid_, SIGKILL);
     int error = 0;

@@ -64,7 +64,7 @@ double measuredFps(const RunResult& run) {
     return seconds > 0.0 ? double(run.record.score) / seconds : 0.0;
 }
 
-std::vector<std::string> runWarnings(const RunResult& run) {
+std::vector<std::string> runWarnings(const RunResult& run, bool ownXvfb) {
     std::vector<std::string> warnings;
     if (!run.hasFrameLog) {
         warnings.push_back("the program wrote no frame log: renderer and frame times unknown");
@@ -74,7 +74,7 @@ std::vector<std::string> runWarnings(const RunResult& run) {
     if (isSoftwareRenderer(log.renderer))
         warnings.push_back("the renderer '" + log.renderer +
                            "' is a software rasterizer: this measured the CPU, not a graphics driver");
-    if (!log.intervalZeroSet)
+    if (!log.intervalZeroSet && !ownXvfb)
         warnings.push_back(log.swapControl == "none"
                                ? "vertical sync could not be switched off (no swap-control extension): the frame "
                                  "rate may be capped at the display's refresh rate"
@@ -119,7 +119,6 @@ std::string formatRunReport(const RunResult& run) {
         out += "Renderer: " + run.frameLog.renderer + ", OpenGL " + run.frameLog.glVersion + ", " +
                run.frameLog.vendor + "\n";
     }
-    for (const std::string& warning : runWarnings(run)) out += "Warning: " + warning + "\n";
     return out;
 }
 
@@ -205,7 +204,7 @@ std::string formatJson(const ResultsContext& context, const std::vector<RunResul
             out += "]";
         }
         out += ",\n     \"warnings\": [";
-        const std::vector<std::string> warnings = runWarnings(run);
+        const std::vector<std::string> warnings = runWarnings(run, context.ownXvfb);
         for (size_t i = 0; i < warnings.size(); ++i) out += (i == 0 ? "" : ", ") + jsonString(warnings[i]);
         out += "]}";
     }

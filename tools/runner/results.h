@@ -35,10 +35,12 @@ struct ResultsContext {
 double measuredSeconds(const RunResult& run);
 double measuredFps(const RunResult& run);
 
-// Plain warnings about what a run measured: a software rasterizer, vsync left on.
-std::vector<std::string> runWarnings(const RunResult& run);
+// Plain warnings about what a run measured: a software rasterizer, vsync left on (not on
+// the runner's own Xvfb, which has no refresh rate to wait for).
+std::vector<std::string> runWarnings(const RunResult& run, bool ownXvfb = false);
 
-// The per-scene table, whole-run figures, renderer line and warnings printed after a run.
+// The per-scene table, whole-run figures and renderer line printed after a run (its
+// warnings go to standard error).
 std::string formatRunReport(const RunResult& run);
 
 // One header line, then one line per run.

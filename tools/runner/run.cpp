@@ -114,16 +114,10 @@ std::string recordFailureMessage(const std::string& standardError) {
     return "";
 }
 
-// A fresh directory under TMPDIR (/tmp when unset), removed when the run ends.
+// A fresh directory under $TMPDIR or /tmp, removed when the run ends.
 class TempDir {
 public:
-    TempDir() {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/dozar-run-XXXXXX";
-        if (mkdtemp(pattern.data()) == nullptr) throw RunFailure("cannot make a temporary directory like " + pattern);
-        path_ = pattern;
-        trackTempDir(path_);
-    }
+    TempDir() : path_(makeTempDir()) { trackTempDir(path_); }
     ~TempDir() {
         std::error_code ignored;
         fs::remove_all(path_, ignored);
@@ -203,7 +197,6 @@ private:
     // Pictures missing and the run allowed: the menus are blank, so clicks cannot be seen.
     bool blindMenus_ = false;
     std::string frameLogPath_;
-    bool progressShown_ = false;
     long lastProgress_ = 0;
     long lastWatch_ = 0;
     FileDescriptor workDirLock_;
@@ -423,9 +416,10 @@ void Run::showProgress(long now) {
     if (!isatty(STDERR_FILENO) || now - lastProgress_ < 200) return;
     lastProgress_ = now;
     const long runMs = std::max(0L, now - clickTime_);
-    std::fprintf(stderr, "\r  %5.1f s of %.1f s, scene %d ", double(std::min(runMs, long(kFilmLengthMs))) / 1000.0,
-                 kFilmLengthMs / 1000.0, sceneAt(runMs));
-    progressShown_ = true;
+    char line[80];
+    std::snprintf(line, sizeof line, "  %5.1f s of %.1f s, scene %d ", double(std::min(runMs, long(kFilmLengthMs))) / 1000.0,
+                  kFilmLengthMs / 1000.0, sceneAt(runMs));
+    ::showProgress(line);
 }
 
 void Run::benchmark(RunResult& result) {
@@ -443,7 +437,7 @@ void Run::benchmark(RunResult& result) {
                 throw RunFailure("score.txt holds something that is not a record:\n" + text);
             if (state == RecordState::Complete) {
                 recorded = true;
-                if (progressShown_) std::fputs("\r\033[K", stderr);
+                clearProgress();
                 result.seconds = double(now - clickTime_) / 1000.0;
                 // The film ends no sooner than its length after the click that started it.
                 if (now - clickTime_ < long(kFilmLengthMs))
@@ -546,10 +540,7 @@ void Run::shootMenusAfterTheRun() {
 
 void Run::readFrameLog(RunResult& result) {
     const std::string text = readFrom(frameLogPath_, 0);
-    if (text.empty()) {
-        say("warning: the program wrote no frame log\n");
-        return;
-    }
+    if (text.empty()) return;  // the run's warnings say so
     std::string error;
     if (!parseFrameLog(text, result.frameLog, error)) {
         say("warning: %s\n", error.c_str());

@@ -1,6 +1,11 @@
 #include "session.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -19,7 +24,51 @@ bool writeFile(const std::string& path, const std::string& text) {
     return bool(file);
 }
 
+bool readFile(const std::string& path, std::string& text) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return false;
+    std::stringstream whole;
+    whole << file.rdbuf();
+    text = whole.str();
+    return !file.bad();
+}
+
+// Why path cannot be written as a file, "" when it can (without making it).
+std::string whyNotWritable(const std::string& path) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) == 0) {
+        if (S_ISDIR(info.st_mode)) return "it is a directory";
+        return access(path.c_str(), W_OK) == 0 ? "" : std::strerror(errno);
+    }
+    const size_t slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    if (stat(dir.c_str(), &info) != 0) return dir + ": " + std::strerror(errno);
+    if (!S_ISDIR(info.st_mode)) return dir + " is not a directory";
+    return access(dir.c_str(), W_OK | X_OK) == 0 ? "" : dir + ": " + std::strerror(errno);
+}
+
 }  // namespace
+
+std::string checkOutputPaths(const RunnerOptions& options) {
+    const struct {
+        const char* option;
+        const std::string& path;
+    } files[] = {{"--csv", options.csvPath}, {"--json", options.jsonPath}, {"--plot", options.plotPath}};
+    for (const auto& file : files) {
+        if (file.path.empty()) continue;
+        const std::string why = whyNotWritable(file.path);
+        if (!why.empty()) return "cannot write " + std::string(file.option) + " " + file.path + ": " + why;
+    }
+    if (!options.screenshotTimes.empty() || options.menuShots) {
+        const std::string& dir = options.screenshotDir;
+        const std::string what = "cannot write pictures into --screenshot-dir " + dir + ": ";
+        struct stat info {};
+        if (stat(dir.c_str(), &info) != 0) return what + std::strerror(errno);
+        if (!S_ISDIR(info.st_mode)) return what + "not a directory";
+        if (access(dir.c_str(), W_OK | X_OK) != 0) return what + std::strerror(errno);
+    }
+    return "";
+}
 
 std::string collectRuns(int repeat, const std::function<RunResult(int)>& runOne, std::vector<RunResult>& runs,
                         double untilPrecisePercent) {

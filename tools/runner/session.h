@@ -13,6 +13,10 @@
 std::string collectRuns(int repeat, const std::function<RunResult(int)>& runOne, std::vector<RunResult>& runs,
                         double untilPrecisePercent = 0.0);
 
+// Whether the --csv, --json and --plot files and the screenshot directory can be written,
+// checked before any run: "" when they can, else what is wrong with the first that cannot.
+std::string checkOutputPaths(const RunnerOptions& options);
+
 // Writes the --csv, --json and --plot files asked for, when there is at least one run.
 // Returns what could not be written, one line each ("" when all went well). Never throws.
 std::string writeResultFiles(const RunnerOptions& options, const ResultsContext& context,
