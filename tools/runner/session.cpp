@@ -24,15 +24,6 @@ bool writeFile(const std::string& path, const std::string& text) {
     return bool(file);
 }
 
-bool readFile(const std::string& path, std::string& text) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return false;
-    std::stringstream whole;
-    whole << file.rdbuf();
-    text = whole.str();
-    return !file.bad();
-}
-
 // Why path cannot be written as a file, "" when it can (without making it).
 std::string whyNotWritable(const std::string& path) {
     struct stat info {};
