@@ -81,6 +81,30 @@ bool setFolder(const std::string& value, CommandLine& o, std::string& error) {
     return true;
 }
 
+bool setStress(const std::string& value, CommandLine& o, std::string& error) {
+    if (!parseStressDuration(value, o.stress.durationMs)) {
+        error = "--stress " + value + ": give a duration such as 90s, 30m, 2h or 1h30m";
+        return false;
+    }
+    o.frontEnd = FrontEnd::kStress;
+    return true;
+}
+
+template <std::string StressSettings::*field>
+bool setStressFolder(const std::string& value, CommandLine& o, std::string& error) {
+    if (value.empty()) {
+        error = "give a folder";
+        return false;
+    }
+    o.stress.*field = value;
+    return true;
+}
+
+bool setNoReference(const std::string&, CommandLine& o, std::string&) {
+    o.stress.reference = false;
+    return true;
+}
+
 const ProgramOption kProgramOptions[] = {
     {"help", nullptr, setHelp, "print this text and exit"},
     {"version", nullptr, setVersion, "print the version and exit"},
@@ -96,6 +120,12 @@ const ProgramOption kProgramOptions[] = {
      "read the pictures from DIR/textures instead of searching the\nworking directory, the program's and the installed one"},
     {"reference-pictures", "DIR", setFolder<&CommandLine::referencePictures>,
      "--pictures for the software side of --validate"},
+    {"stress", "DURATION", setStress,
+     "the film without a window pass after pass until DURATION\n(90s, 30m, 2h) is over or SIGINT; the moments are\nchecked between passes; exit status 3 on an artifact"},
+    {"stress-dir", "DIR", setStressFolder<&StressSettings::dir>,
+     "where --stress writes its log and the pictures of\nartifacts (default: the working directory)"},
+    {"sensor-root", "DIR", setStressFolder<&StressSettings::sensorRoot>, "read /sys under DIR (default /)"},
+    {"no-reference-check", nullptr, setNoReference, "--stress compares the moments with the first pass only"},
     {"software-moments", nullptr, setFrontEnd<FrontEnd::kSoftwareMoments>,
      "(used by --validate) its software side: raw frames\non standard output"},
 };

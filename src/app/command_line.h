@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/offscreen.h"
+#include "app/stress.h"
 
 // Which front end plays the film.
 enum class FrontEnd {
@@ -13,6 +14,7 @@ enum class FrontEnd {
     kMoments,          // --moments DIR: every validation moment as a picture
     kSoftwareMoments,  // the software side of a validation (raw frames on standard output)
     kListDevices,      // --list-devices
+    kStress,           // --stress DURATION: the film pass after pass, checked between passes
 };
 
 struct CommandLine {
@@ -23,6 +25,7 @@ struct CommandLine {
     std::string directory;        // for --validate and --moments
     std::string pictures;         // --pictures: the folder holding textures/, instead of the search
     std::string referencePictures;  // --reference-pictures: --pictures for the software side
+    StressSettings stress;          // --stress, --stress-dir, --sensor-root, --no-reference-check
 };
 
 // strict: anything that is not one of our options is an error (one line in error).

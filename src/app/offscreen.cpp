@@ -69,15 +69,23 @@ int resolutionIndexFor(int width, int height) {
 
 // What start-up and a click on the benchmark button do, without a window.
 void startBenchmark(int width, int height) {
+    prepareOffscreenFilm();
+    startOffscreenRun(width, height);
+}
+
+}  // namespace
+
+void prepareOffscreenFilm() {
     setUpGlState();
     loadAllTextures();
+}
+
+void startOffscreenRun(int width, int height) {
     toolkitTimer(0, timelineTick, 0);
     toolkitTimer(0, fpsTimerTick, 0);
     resolutionIndex = resolutionIndexFor(width, height);
     playFilm(0);
 }
-
-}  // namespace
 
 void useOffscreenToolkit(int width, int height, bool stepped) {
     surface.width = width;
@@ -165,7 +173,14 @@ std::vector<FilmMoment> filmMoments() {
 void renderFilmMoments(int width, int height, const std::vector<FilmMoment>& moments,
                        const std::function<void(const FilmMoment&, const Frame&)>& take) {
     useOffscreenToolkit(width, height, true);
-    startBenchmark(width, height);
+    prepareOffscreenFilm();
+    stepFilmMoments(width, height, moments, take);
+}
+
+void stepFilmMoments(int width, int height, const std::vector<FilmMoment>& moments,
+                     const std::function<void(const FilmMoment&, const Frame&)>& take) {
+    useOffscreenToolkit(width, height, true);
+    startOffscreenRun(width, height);
     runDueTimers();  // the first tick starts the run at 0 ms
     Frame frame(size_t(width) * size_t(height) * 3);
     Frame rows(frame.size());

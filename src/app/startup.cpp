@@ -15,6 +15,7 @@
 #include "app/offscreen.h"
 #include "app/score.h"
 #include "app/state.h"
+#include "app/stress.h"
 #include "app/toolkit.h"
 #include "app/validation.h"
 #include "app/vsync.h"
@@ -105,6 +106,12 @@ int runWithoutWindow(int argc, char** argv) {
                                  options.referencePictures.empty() ? options.pictures : options.referencePictures);
         case FrontEnd::kMoments: return writeMomentPictures(options.directory, options.offscreen);
         case FrontEnd::kSoftwareMoments: return writeSoftwareMoments(options.offscreen);
+        case FrontEnd::kStress: {
+            StressSettings stress = options.stress;
+            stress.offscreen = options.offscreen;
+            stress.referencePictures = options.referencePictures.empty() ? options.pictures : options.referencePictures;
+            return runStress(stress);
+        }
         default: return 2;
     }
 }

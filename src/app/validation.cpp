@@ -17,12 +17,6 @@
 
 namespace {
 
-std::string momentName(const FilmMoment& moment) {
-    char name[48];
-    std::snprintf(name, sizeof name, "scene%d-%06dms", moment.scene, moment.runTimeMs);
-    return name;
-}
-
 bool makeDirectory(const std::string& dir) { return mkdir(dir.c_str(), 0777) == 0 || errno == EEXIST; }
 
 std::string sizeArgument(const OffscreenSettings& settings) {
@@ -68,7 +62,8 @@ bool readAll(int fd, uint8_t* into, size_t size) {
     return true;
 }
 
-// The software side's frames, all moments in order; empty when it failed.
+}  // namespace
+
 std::vector<Frame> softwareFrames(const OffscreenSettings& settings, const std::string& referencePictures,
                                   size_t momentCount) {
     int output = -1;
@@ -85,11 +80,19 @@ std::vector<Frame> softwareFrames(const OffscreenSettings& settings, const std::
     return frames;
 }
 
+namespace {
+
 bool writeFrame(const std::string& path, const OffscreenSettings& settings, const Frame& frame) {
     return writeCompressedPng(path, settings.width, settings.height, frame);
 }
 
 }  // namespace
+
+std::string momentName(const FilmMoment& moment) {
+    char name[48];
+    std::snprintf(name, sizeof name, "scene%d-%06dms", moment.scene, moment.runTimeMs);
+    return name;
+}
 
 FrameComparison compareFrames(const Frame& tested, const Frame& reference) {
     const size_t bytes = std::min(tested.size(), reference.size());

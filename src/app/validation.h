@@ -33,6 +33,14 @@ Frame differencePicture(const Frame& tested, const Frame& reference);
 // 0 when all pass, 1 when any fails, 2 when either side could not render.
 int runValidation(const std::string& dir, const OffscreenSettings& settings, const std::string& referencePictures);
 
+// Every moment's frame drawn by the software side in a child process, in order; empty when
+// it failed.
+std::vector<Frame> softwareFrames(const OffscreenSettings& settings, const std::string& referencePictures,
+                                  size_t momentCount);
+
+// "scene2-013000ms": the stem of a moment's picture files.
+std::string momentName(const FilmMoment& moment);
+
 // The software side: every moment's frame, in order, as raw RGB on standard output.
 int writeSoftwareMoments(const OffscreenSettings& settings);
 

@@ -26,6 +26,8 @@ struct RunnerOptions {
     int plotWidth = 1200, plotHeight = 600;
     std::vector<std::string> compare;  // two result files to compare instead of running
     bool force = false;            // compare results taken at different resolutions
+    long long stressMs = 0;        // --stress: the program's stress run for this long, 0: none
+    std::string sensorRoot;        // --sensor-root for the stress run, "": the program's default
 };
 
 // Fills options from argv (getopt_long: --name=value, --name value, short forms); on a bad

@@ -6,6 +6,7 @@
 #include "compare.h"
 #include "failure.h"
 #include "plot.h"
+#include "stress_results.h"
 
 namespace {
 
@@ -73,6 +74,11 @@ int compareResultFiles(const RunnerOptions& options, std::string& out, std::stri
         std::string text, error;
         if (!readFile(path, text)) {
             err = "cannot read " + path + "\n";
+            return 1;
+        }
+        if (isStressResults(text)) {
+            err = path + " holds a stress run (dozar-run --stress): --compare compares benchmark runs; "
+                  "read the stress runs' passes and summaries in their files instead\n";
             return 1;
         }
         sets[i].path = path;
