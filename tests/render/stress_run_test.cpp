@@ -120,7 +120,7 @@ TEST_F(StressRunTest, PlaysWholePassesUntilTheTimeIsUpAndChecksBetweenThem) {
 // A fault that stays once it happened, as a GPU going wrong when hot: from the second pass on
 // no frame writes green.
 TEST_F(StressRunTest, AChangeAfterTheFirstCheckIsAnArtifactWithItsPictures) {
-    settings.durationMs = 200000;  // two passes
+    settings.durationMs = 250000;  // two passes and part of a third
     bool faulted = false;
     onClock = [&](int ms) {
         if (!faulted && ms > 150000) {
