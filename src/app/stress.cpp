@@ -254,6 +254,8 @@ void StressRun::check(int afterPass) {
         }
         ++index;
     });
+    // Back to the menu's state, not left in the middle of the film.
+    resetFilmState();
     logLine(stressCheckLine(result));
     addToSummary(summary_, result);
     std::string software;

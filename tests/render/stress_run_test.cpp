@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <filesystem>
+#include <new>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "app/state.h"
 #include "app/stress.h"
 #include "app/toolkit.h"
 #include "fake_glut.h"
@@ -17,6 +21,18 @@
 #include "scenery/pictures.h"
 
 namespace fs = std::filesystem;
+
+// Every allocation of this test program is counted, to see that a pass makes none.
+namespace {
+std::atomic<long> allocations{0};
+}
+void* operator new(std::size_t size) {
+    ++allocations;
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -83,7 +99,23 @@ protected:
 
 TEST_F(StressRunTest, PlaysWholePassesUntilTheTimeIsUpAndChecksBetweenThem) {
     settings.durationMs = 250000;  // two passes and part of a third
+    // Allocations from the first clock reading of a pass's film to its last.
+    std::vector<long> passAllocations;
+    passAllocations.reserve(8);
+    long first = -1, last = -1;
+    onClock = [&](int) {
+        if (sceneNumber > 0) {
+            if (first < 0) first = allocations;
+            last = allocations;
+        } else if (first >= 0) {
+            passAllocations.push_back(last - first);
+            first = -1;
+        }
+    };
     ASSERT_EQ(runStressOnCurrentContext(settings), 0);
+    // The first pass's are the driver's: llvmpipe compiles its shaders with LLVM on first use.
+    ASSERT_EQ(passAllocations.size(), 2u);
+    EXPECT_EQ(passAllocations[1], 0) << "the second pass allocated";
     const StressLog log = readLog();
     ASSERT_EQ(log.passes.size(), 3u);
     for (int i = 0; i < 2; ++i) {
