@@ -90,7 +90,9 @@ private:
 int StressRun::run() {
     std::vector<std::string> missing;
     if (settings_.reference) {
-        reference_ = softwareFrames(settings_.offscreen, settings_.referencePictures, moments_.size());
+        reference_ = settings_.referenceSource
+                         ? settings_.referenceSource(moments_.size())
+                         : softwareFrames(settings_.offscreen, settings_.referencePictures, moments_.size());
         if (reference_.empty()) {
             std::fprintf(stderr, "dozar: the software side drew no frames\n");
             return 1;
@@ -119,6 +121,10 @@ int StressRun::run() {
         }
     }
     prepareOffscreenFilm();
+    // The GL state before the first frame, as the software side's fresh context has it: each
+    // check starts from it, not from what the last frame of a pass left (its blend function,
+    // current colour and texture).
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
     stressStartUs = elapsedMicroseconds();
     if (sensors_) sampler_ = std::make_unique<SensorSampler>(*sensors_, settings_.sensorIntervalMs, sinceStart);
     logMemory();
@@ -141,6 +147,7 @@ int StressRun::run() {
     }
     if (sampler_) sampler_->stop();
     takeSamples();
+    glPopAttrib();
     useToolkit(nullptr);
     summary_.seconds = sinceStart() / 1000000;
     summary_.endReason = stopAsked != 0 ? "stopped" : "time-up";
@@ -227,6 +234,8 @@ void StressRun::reportPass(const StressPass& finished) {
 // first check's bytes and with the software side.
 void StressRun::check(int afterPass) {
     resetFilmState();
+    glPopAttrib();
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
     StressCheck result;
     result.afterPass = afterPass;
     result.us = sinceStart();

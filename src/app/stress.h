@@ -3,7 +3,9 @@
 // the time is up or SIGINT/SIGTERM; between passes (never during one) the film moments are
 // drawn again and compared with the first check's bytes and with the software side; the
 // machine's temperatures and clocks are sampled on a thread of their own meanwhile.
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "app/offscreen.h"
 #include "platform/stress_log.h"
@@ -16,6 +18,9 @@ struct StressSettings {
     bool reference = true;          // also compare each check with the software side
     std::string referencePictures;  // its pictures' folder, "" to search
     int sensorIntervalMs = 1000;    // 0: no sampling
+    // Draws the reference moments when reference is set; empty: the software side in a child
+    // process, as validation does.
+    std::function<std::vector<Frame>(size_t momentCount)> referenceSource;
 };
 
 // Exit status when a check found an artifact.

@@ -7,8 +7,8 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
-#include <new>
 #include <fstream>
+#include <new>
 #include <sstream>
 #include <string>
 
@@ -19,6 +19,7 @@
 #include "platform/offscreen_context.h"
 #include "platform/stress_log.h"
 #include "scenery/pictures.h"
+#include "timeline/timeline.h"
 
 namespace fs = std::filesystem;
 
@@ -149,31 +150,76 @@ TEST_F(StressRunTest, PlaysWholePassesUntilTheTimeIsUpAndChecksBetweenThem) {
     EXPECT_LE(summary.stabilityPercent, 100);
 }
 
-// A fault that stays once it happened, as a GPU going wrong when hot: from the second pass on
-// no frame writes green.
+// The checks after a pass start from the GL state of a fresh context, as the software side's
+// does; not from what the pass's last frame left (its blend function, colour and texture).
+TEST_F(StressRunTest, ChecksMatchTheMomentsOfAFreshContext) {
+    settings.durationMs = 120000;  // one pass and its check
+    settings.reference = true;
+    context.reset();
+    settings.referenceSource = [this](size_t count) {
+        std::vector<Frame> frames;
+        {
+            // As the software side's fresh process starts.
+            resetDozarState();
+            currentTickTime = previousTickTime = runStartTime = 0;
+            takeoffSpeed = 0;
+            OffscreenContext fresh(kWidth, kHeight, kSurfaceless);
+            renderFilmMoments(kWidth, kHeight, filmMoments(), [&](const FilmMoment&, const Frame& f) { frames.push_back(f); });
+        }
+        EXPECT_EQ(frames.size(), count);
+        // The stress run's own context, current from here on.
+        context = std::make_unique<OffscreenContext>(kWidth, kHeight, kSurfaceless);
+        return frames;
+    };
+    EXPECT_EQ(runStressOnCurrentContext(settings), 0);
+    const StressLog log = readLog();
+    ASSERT_EQ(log.checks.size(), 1u);
+    EXPECT_EQ(log.checks[0].offReference, 0);
+    EXPECT_TRUE(log.artifacts.empty()) << log.artifacts.front().scene << " " << log.artifacts.front().runTimeMs;
+}
+
+// A fault in the GPU's memory, as one going wrong when hot: during the second pass every
+// picture's texels turn magenta.
+void corruptTextures() {
+    for (GLuint name = 1; name < 256; ++name) {
+        if (!glIsTexture(name)) continue;
+        glBindTexture(GL_TEXTURE_2D, name);
+        for (GLint level = 0;; ++level) {
+            GLint width = 0, height = 0;
+            glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_WIDTH, &width);
+            glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_HEIGHT, &height);
+            if (width <= 0 || height <= 0) break;
+            const std::vector<unsigned char> magenta = [&] {
+                std::vector<unsigned char> texels(size_t(width) * size_t(height) * 4, 255);
+                for (size_t i = 1; i < texels.size(); i += 4) texels[i] = 0;
+                return texels;
+            }();
+            glTexSubImage2D(GL_TEXTURE_2D, level, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, magenta.data());
+        }
+    }
+}
+
 TEST_F(StressRunTest, AChangeAfterTheFirstCheckIsAnArtifactWithItsPictures) {
     settings.durationMs = 250000;  // two passes and part of a third
     bool faulted = false;
     onClock = [&](int ms) {
         if (!faulted && ms > 150000) {
-            glColorMask(GL_TRUE, GL_FALSE, GL_TRUE, GL_TRUE);
+            corruptTextures();
             faulted = true;
         }
     };
     EXPECT_EQ(runStressOnCurrentContext(settings), kStressArtifactStatus);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     const StressLog log = readLog();
     ASSERT_EQ(log.checks.size(), 2u);
     EXPECT_EQ(log.checks[0].changed, 0);
-    EXPECT_EQ(log.checks[1].changed, 18);
-    ASSERT_EQ(log.artifacts.size(), 18u);
+    EXPECT_GT(log.checks[1].changed, 9) << "most moments show a picture";
+    ASSERT_EQ(log.artifacts.size(), size_t(log.checks[1].changed));
     const StressArtifact& first = log.artifacts.front();
     EXPECT_EQ(first.afterPass, 2);
-    EXPECT_EQ(first.scene, 1);
     EXPECT_EQ(first.against, "first-pass");
     EXPECT_GT(first.offShare, 0);
-    const std::string stem = settings.dir + "/pass2-scene1-" + std::string(first.runTimeMs < 10000 ? "00" : "0") +
-                             std::to_string(first.runTimeMs) + "ms";
+    char stem[64];
+    std::snprintf(stem, sizeof stem, "/pass2-scene%d-%06dms", first.scene, first.runTimeMs);
     for (const char* picture : {"-tested.png", "-first-pass.png", "-changed.png"})
-        EXPECT_TRUE(fs::exists(stem + picture)) << stem + picture;
+        EXPECT_TRUE(fs::exists(settings.dir + stem + picture)) << stem << picture;
 }

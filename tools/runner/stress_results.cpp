@@ -63,7 +63,7 @@ public:
     StressCanvas(cairo_t* cr, PlotSize size, double totalSeconds)
         : cr_(cr), width_(size.width), height_(size.height), total_(std::max(totalSeconds, 1.0)) {}
 
-    static constexpr double kLeft = 72, kRight = 150, kTop = 44, kBottom = 46;
+    static constexpr double kLeft = 72, kRight = 180, kTop = 44, kBottom = 46;
 
     double x(double s) const { return kLeft + s / total_ * (width_ - kLeft - kRight); }
     static double y(const Panel& p, double v) {
