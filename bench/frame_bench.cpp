@@ -6,11 +6,11 @@
 #include <cstdlib>
 
 #include "app/frame.h"
-#include "app/startup.h"
-#include "app/state.h"
-#include "app/toolkit.h"
 #include "app/offscreen.h"
 #include "app/score.h"
+#include "app/startup.h"
+#include "core/state.h"
+#include "core/toolkit.h"
 #include "platform/offscreen_context.h"
 #include "stepped_film.h"
 #include "timeline/timeline.h"

@@ -10,11 +10,11 @@
 #include <string>
 
 #include "app/frame.h"
-#include "app/frame_log.h"
-#include "app/startup.h"
-#include "app/state.h"
-#include "app/toolkit.h"
 #include "app/offscreen.h"
+#include "app/startup.h"
+#include "core/frame_log.h"
+#include "core/state.h"
+#include "core/toolkit.h"
 #include "platform/offscreen_context.h"
 #include "stepped_film.h"
 #include "timeline/timeline.h"

@@ -1,6 +1,6 @@
 #include "aircraft/contrail.h"
 
-#include "app/toolkit.h"
+#include "core/gl.h"
 #include "scenery/billboard.h"
 
 namespace {

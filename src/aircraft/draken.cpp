@@ -3,8 +3,8 @@
 #include "aircraft/contrail.h"
 #include "aircraft/mesh_draw.h"
 #include "aircraft/meshes/meshes.h"
-#include "app/state.h"
-#include "app/toolkit.h"
+#include "core/gl.h"
+#include "core/state.h"
 #include "scenery/pictures.h"
 
 unsigned int drakenBodyTexture = 0;

@@ -1,6 +1,6 @@
 #include "aircraft/mesh_draw.h"
 
-#include "app/toolkit.h"
+#include "core/gl.h"
 
 void drawTexturedMesh(const MeshTable& mesh, unsigned int texture, bool translucent) {
     glBindTexture(GL_TEXTURE_2D, texture);

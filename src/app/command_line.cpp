@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "app/identity.h"
+#include "core/identity.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include "aircraft/draken.h"
 #include "aircraft/tu95.h"
-#include "app/frame_log.h"
 #include "app/input.h"
-#include "app/state.h"
-#include "app/toolkit.h"
+#include "core/frame_log.h"
+#include "core/state.h"
+#include "core/toolkit.h"
 #include "scenery/runway.h"
 #include "scenery/sky.h"
 #include "scenery/terrain.h"

@@ -1,10 +1,10 @@
 #include "app/input.h"
 
-#include "app/frame_log.h"
-#include "app/process.h"
 #include "app/score.h"
-#include "app/state.h"
-#include "app/toolkit.h"
+#include "core/frame_log.h"
+#include "core/process.h"
+#include "core/state.h"
+#include "core/toolkit.h"
 #include "timeline/timeline.h"
 
 namespace {

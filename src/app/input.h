@@ -1,7 +1,7 @@
 #pragma once
 // Keyboard and mouse callbacks, run resolutions and the menu window.
 
-#include "app/resolutions.h"
+#include "core/resolutions.h"
 
 constexpr int kMenuWindowWidth = 512;
 constexpr int kMenuWindowHeight = 384;

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "app/command_line.h"
-#include "app/identity.h"
 #include "app/startup.h"
+#include "core/identity.h"
 
 namespace {
 

@@ -5,13 +5,14 @@
 #include <stdexcept>
 
 #include "app/frame.h"
-#include "app/frame_log.h"
 #include "app/input.h"
 #include "app/score.h"
 #include "app/startup.h"
-#include "app/state.h"
 #include "app/timer_queue.h"
-#include "app/toolkit.h"
+#include "core/frame_log.h"
+#include "core/state.h"
+#include "core/toolkit.h"
+#include "platform/clock.h"
 #include "timeline/script.h"
 #include "timeline/timeline.h"
 #include "ui/menu.h"

@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/state.h"
-#include "app/toolkit.h"
+#include "core/state.h"
+#include "core/toolkit.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Creates the window and its GL state, registers the callbacks, loads every texture and
 // enters the main loop. Returns only if the toolkit's main loop does.
-#include "app/identity.h"
+#include "core/identity.h"
 
 constexpr int kWindowStartX = 80;  // px from the screen's left edge
 constexpr int kWindowStartY = 50;  // px from the screen's top edge

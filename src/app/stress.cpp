@@ -13,10 +13,12 @@
 #include <vector>
 
 #include "app/frame.h"
-#include "app/state.h"
-#include "app/toolkit.h"
 #include "app/validation.h"
+#include "core/gl.h"
+#include "core/state.h"
+#include "core/toolkit.h"
 #include "frame_stats.h"
+#include "platform/clock.h"
 #include "platform/png_file.h"
 #include "platform/sensors.h"
 #include "platform/stress_log.h"

@@ -12,7 +12,7 @@
 #include <limits>
 #include <string>
 
-#include "app/toolkit.h"
+#include "core/gl.h"
 #include "platform/png_file.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "timeline/film_length.h"
+#include "core/film_length.h"
 
 constexpr const char* kStressLogName = "stress-log.txt";
 constexpr int kStressLogVersion = 1;

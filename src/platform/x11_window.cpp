@@ -2,7 +2,7 @@
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 
-#include "app/toolkit.h"
+#include "platform/x11_window.h"
 
 bool placeUnframedWindow(bool fullScreen, int x, int y, int width, int height) {
     // The toolkit draws into its window directly, so the current drawable is that window.

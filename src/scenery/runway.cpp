@@ -1,6 +1,6 @@
 #include "scenery/runway.h"
 
-#include "app/toolkit.h"
+#include "core/gl.h"
 #include "scenery/pictures.h"
 
 unsigned int runwayTexture = 0;

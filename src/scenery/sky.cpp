@@ -1,7 +1,7 @@
 #include "scenery/sky.h"
 
-#include "app/state.h"
-#include "app/toolkit.h"
+#include "core/gl.h"
+#include "core/state.h"
 #include "scenery/billboard.h"
 #include "scenery/pictures.h"
 

@@ -1,7 +1,7 @@
 #include "scenery/terrain.h"
 
-#include "app/state.h"
-#include "app/toolkit.h"
+#include "core/gl.h"
+#include "core/state.h"
 #include "scenery/pictures.h"
 
 unsigned int ground2Textures[4] = {0, 0, 0, 0};

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "app/toolkit.h"
+#include "core/gl.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "timeline/effects.h"
 
-#include "app/state.h"
+#include "core/state.h"
 
 namespace {
 

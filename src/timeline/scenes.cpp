@@ -2,11 +2,11 @@
 // cloud sky, fighter, bomber), its start values and its timed phases (rates per ms, degrees
 // per ms for rotations). Aircraft axes: +x nose, +y up, +z right wing tip, so a rotation
 // about x banks, about y turns and about z pitches.
-#include "app/frame_log.h"
-#include "app/state.h"
-#include "app/toolkit.h"
+#include "core/film_length.h"
+#include "core/frame_log.h"
+#include "core/state.h"
+#include "core/toolkit.h"
 #include "timeline/effects.h"
-#include "timeline/film_length.h"
 #include "timeline/script.h"
 #include "timeline/timeline.h"
 

@@ -1,11 +1,11 @@
 #include "timeline/timeline.h"
 
-#include "app/frame_log.h"
 #include "app/input.h"
-#include "app/process.h"
 #include "app/score.h"
-#include "app/state.h"
-#include "app/toolkit.h"
+#include "core/frame_log.h"
+#include "core/process.h"
+#include "core/state.h"
+#include "core/toolkit.h"
 #include "timeline/effects.h"
 #include "ui/menu.h"
 

@@ -1,7 +1,7 @@
 #include "ui/digits.h"
 
-#include "app/state.h"
-#include "app/toolkit.h"
+#include "core/gl.h"
+#include "core/state.h"
 #include "scenery/pictures.h"
 
 unsigned int digitsTexture = 0;

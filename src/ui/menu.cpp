@@ -4,9 +4,9 @@
 #include <iterator>
 
 #include "app/input.h"
-#include "app/process.h"
-#include "app/state.h"
-#include "app/toolkit.h"
+#include "core/process.h"
+#include "core/state.h"
+#include "core/toolkit.h"
 #include "scenery/pictures.h"
 #include "ui/menu_layout.h"
 

@@ -7,7 +7,7 @@
 #include "aircraft/contrail.h"
 #include "aircraft/draken.h"
 #include "aircraft/tu95.h"
-#include "app/state.h"
+#include "core/state.h"
 
 namespace {
 

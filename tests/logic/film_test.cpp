@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "core/film_length.h"
 #include "logic_fixture.h"
 #include "score_dir.h"
-#include "timeline/film_length.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "app/frame.h"
-#include "app/frame_log.h"
 #include "app/input.h"
+#include "core/frame_log.h"
 #include "logic_fixture.h"
 #include "score_dir.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "app/input.h"
-#include "app/state.h"
-#include "app/toolkit.h"
+#include "core/state.h"
+#include "core/toolkit.h"
 #include "fake_glut.h"
 #include "timeline/timeline.h"
 #include "ui/menu.h"

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "app/state.h"
+#include "core/state.h"
 #include "fake_glut.h"
 #include "ui/menu.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/offscreen.h"
 #include "app/command_line.h"
+#include "app/offscreen.h"
 #include "app/timer_queue.h"
 #include "app/validation.h"
 #include "logic_fixture.h"

@@ -7,8 +7,8 @@
 
 #include "aircraft/draken.h"
 #include "aircraft/tu95.h"
-#include "app/state.h"
-#include "app/toolkit.h"
+#include "core/gl.h"
+#include "core/state.h"
 #include "render_fixture.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "aircraft/contrail.h"
-#include "app/toolkit.h"
+#include "core/gl.h"
 #include "render_fixture.h"
 
 namespace {

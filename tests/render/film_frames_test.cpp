@@ -6,7 +6,7 @@
 
 #include "app/frame.h"
 #include "app/startup.h"
-#include "app/state.h"
+#include "core/state.h"
 #include "fake_glut.h"
 #include "render_fixture.h"
 #include "timeline/timeline.h"

@@ -3,12 +3,12 @@
 #include <vector>
 
 #include "app/frame.h"
-#include "ui/digits.h"
-#include "ui/menu.h"
-#include "app/state.h"
-#include "app/toolkit.h"
+#include "core/gl.h"
+#include "core/state.h"
 #include "fake_glut.h"
 #include "render_fixture.h"
+#include "ui/digits.h"
+#include "ui/menu.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/state.h"
-#include "app/toolkit.h"
+#include "core/gl.h"
+#include "core/state.h"
 #include "render_fixture.h"
 #include "ui/menu.h"
 

@@ -4,7 +4,7 @@
 
 #include "aircraft/draken.h"
 #include "aircraft/tu95.h"
-#include "app/toolkit.h"
+#include "core/gl.h"
 #include "render_fixture.h"
 #include "scenery/pictures.h"
 #include "scenery/runway.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/state.h"
-#include "app/toolkit.h"
+#include "core/gl.h"
+#include "core/state.h"
 #include "render_fixture.h"
 #include "scenery/runway.h"
 #include "scenery/sky.h"

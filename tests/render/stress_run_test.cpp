@@ -12,9 +12,10 @@
 #include <sstream>
 #include <string>
 
-#include "app/state.h"
 #include "app/stress.h"
-#include "app/toolkit.h"
+#include "core/gl.h"
+#include "core/state.h"
+#include "core/toolkit.h"
 #include "fake_glut.h"
 #include "platform/offscreen_context.h"
 #include "platform/stress_log.h"

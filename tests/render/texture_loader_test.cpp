@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/toolkit.h"
+#include "core/gl.h"
 #include "render_fixture.h"
 #include "scenery/texture.h"
 

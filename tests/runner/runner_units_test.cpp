@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "app/resolutions.h"
+#include "core/resolutions.h"
 #include "options.h"
 #include "record.h"
 #include "results.h"

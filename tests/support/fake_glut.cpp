@@ -2,7 +2,9 @@
 
 #include <string>
 
-#include "app/toolkit.h"
+#include "core/toolkit.h"
+#include "platform/clock.h"
+#include "platform/x11_window.h"
 
 namespace {
 

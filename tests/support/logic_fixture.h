@@ -2,9 +2,9 @@
 // Logic tests: the program's state and timeline against the fake toolkit, no GL context.
 #include <gtest/gtest.h>
 
-#include "app/state.h"
+#include "core/toolkit.h"
+#include "core/state.h"
 #include "fake_glut.h"
-#include "app/toolkit.h"
 #include "timeline/timeline.h"
 
 class LogicTest : public ::testing::Test {

@@ -9,8 +9,8 @@
 
 #include "app/frame.h"
 #include "app/startup.h"
-#include "app/state.h"
-#include "app/toolkit.h"
+#include "core/gl.h"
+#include "core/state.h"
 #include "fake_glut.h"
 #include "scenery/texture.h"
 

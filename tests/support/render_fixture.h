@@ -6,8 +6,8 @@
 #include <functional>
 #include <memory>
 
-#include "platform/offscreen_context.h"
 #include "pixels.h"
+#include "platform/offscreen_context.h"
 
 // Colour of picture pixel (x, fileRow), rows counted from the bottom of the picture.
 using TexelPainter = std::function<Rgba(int x, int fileRow)>;

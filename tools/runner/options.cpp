@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/identity.h"
-#include "app/resolutions.h"
+#include "core/film_length.h"
+#include "core/identity.h"
+#include "core/resolutions.h"
 #include "platform/stress_log.h"
-#include "timeline/film_length.h"
 
 namespace {
 

@@ -14,16 +14,16 @@
 #include <memory>
 #include <sstream>
 
+#include "app/input.h"
+#include "core/film_length.h"
 #include "failure.h"
 #include "frame_log_file.h"
 #include "frame_stats.h"
 #include "machine.h"
 #include "program.h"
 #include "record.h"
-#include "app/input.h"
-#include "timeline/film_length.h"
-#include "ui/menu_layout.h"
 #include "scenery/pictures.h"
+#include "ui/menu_layout.h"
 #include "window.h"
 
 namespace fs = std::filesystem;

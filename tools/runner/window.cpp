@@ -8,7 +8,7 @@
 
 #include <cstring>
 
-#include "app/identity.h"
+#include "core/identity.h"
 #include "failure.h"
 #include "platform/png_file.h"
 

@@ -1,5 +1,7 @@
 #include "common/canvas.h"
 
+#include "common/maths.h"
+
 #include <cairo-ft.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -201,6 +203,15 @@ void selectFace(cairo_t* cr, Face face, double size) {
     if (family != wanted.family || style != wanted.style)
         throw std::runtime_error(std::string("font '") + wanted.family + " " + wanted.style + "' resolved to '" + family +
                                  " " + style + "'; install fonts-dejavu-core");
+}
+
+void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r) {
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, x + w - r, y + r, r, -kPi / 2, 0);
+    cairo_arc(cr, x + w - r, y + h - r, r, 0, kPi / 2);
+    cairo_arc(cr, x + r, y + h - r, r, kPi / 2, kPi);
+    cairo_arc(cr, x + r, y + r, r, kPi, 3 * kPi / 2);
+    cairo_close_path(cr);
 }
 
 void showCentred(cairo_t* cr, const std::string& text, double cx, double cy) {

@@ -78,6 +78,9 @@ private:
 enum class Face { Sans, SansBold, CondensedBold, MonoBold, SerifBold };
 void selectFace(cairo_t* cr, Face face, double size);
 
+// Adds a closed rectangle with corners rounded to radius r as a new sub-path.
+void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r);
+
 // Draws `text` centred on (cx, cy) (the ink's centre, not the baseline).
 void showCentred(cairo_t* cr, const std::string& text, double cx, double cy);
 

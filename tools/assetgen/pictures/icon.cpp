@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/canvas.h"
+#include "common/maths.h"
 #include "pictures/pictures.h"
 
 namespace {
@@ -15,12 +16,7 @@ void drawIcon(cairo_t* cr, int size) {
     const double s = size;
     // Rounded square, sky gradient.
     const double r = s * 0.18, m = s * 0.04;
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, s - m - r, m + r, r, -1.5708, 0);
-    cairo_arc(cr, s - m - r, s - m - r, r, 0, 1.5708);
-    cairo_arc(cr, m + r, s - m - r, r, 1.5708, 3.14159);
-    cairo_arc(cr, m + r, m + r, r, 3.14159, 4.71239);
-    cairo_close_path(cr);
+    roundedRect(cr, m, m, s - 2 * m, s - 2 * m, r);
     cairo_pattern_t* sky = cairo_pattern_create_linear(0, 0, 0, s);
     cairo_pattern_add_color_stop_rgb(sky, 0, 0.16, 0.36, 0.62);
     cairo_pattern_add_color_stop_rgb(sky, 1, 0.55, 0.76, 0.88);
@@ -51,7 +47,7 @@ void drawIcon(cairo_t* cr, int size) {
     cairo_set_source_rgb(cr, 0.12, 0.16, 0.22);
     cairo_stroke(cr);
     // Afterburner.
-    cairo_arc(cr, -38, 0, 4.5, 0, 6.2832);
+    cairo_arc(cr, -38, 0, 4.5, 0, 2 * kPi);
     cairo_set_source_rgb(cr, 1.0, 0.62, 0.15);
     cairo_fill(cr);
     cairo_restore(cr);

@@ -10,6 +10,8 @@
 
 #include "common/maths.h"
 #include "common/noise.h"
+#include "core/film_length.h"
+#include "core/identity.h"
 #include "pictures/menu_layout.h"
 #include "pictures/scene_parts.h"
 
@@ -33,15 +35,6 @@ void setColour(cairo_t* cr, uint32_t rrggbb, double a = 1.0) {
 void addStop(cairo_pattern_t* p, double at, uint32_t rrggbb, double a = 1.0) {
     const Rgb c = hexRgb(rrggbb);
     cairo_pattern_add_color_stop_rgba(p, at, c.r, c.g, c.b, a);
-}
-
-void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r) {
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, x + w - r, y + r, r, -kPi / 2, 0);
-    cairo_arc(cr, x + w - r, y + h - r, r, 0, kPi / 2);
-    cairo_arc(cr, x + r, y + h - r, r, kPi / 2, kPi);
-    cairo_arc(cr, x + r, y + r, r, kPi, 3 * kPi / 2);
-    cairo_close_path(cr);
 }
 
 // Night-to-dusk sky of the menus, with soft cloud banks, in window coordinates.
@@ -162,7 +155,10 @@ void drawTitle(cairo_t* cr) {
     showCentred(cr, "O P E N G L   F L I G H T   B E N C H M A R K", 256, 98);
     selectFace(cr, Face::Sans, 12);
     setColour(cr, 0x9db6d3);
-    showCentred(cr, "v1.3  \xC2\xB7  107.5 s of flight  \xC2\xB7  score = frames drawn", 256, 117);
+    char caption[96];
+    std::snprintf(caption, sizeof caption, "v%s  \xC2\xB7  %g s of flight  \xC2\xB7  score = frames drawn", kVersion,
+                  kFilmLengthMs / 1000.0);
+    showCentred(cr, caption, 256, 117);
 }
 
 void drawAircraftArt(cairo_t* cr) {

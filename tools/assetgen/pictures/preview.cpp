@@ -9,6 +9,7 @@
 #include "common/maths.h"
 #include "pictures/menu_layout.h"
 #include "pictures/scene_parts.h"
+#include "scenery/pictures.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ const uint8_t* texel(const Image& image, int i, int j) {
     return image.at(wrapIndex(i, image.width), image.height - 1 - wrapIndex(j, image.height));
 }
 
-Image loadPicture(const std::string& dir, const std::string& name) { return readBmp(dir + "/" + name); }
+Image loadPicture(const std::string& dir, PictureId id) { return readBmp(dir + "/" + pictureInfo(id).path); }
 
 // ---- Menu composition -----------------------------------------------------------------
 
@@ -176,20 +177,23 @@ Image composeTerrainMosaic(const std::vector<Image>& tiles) {
 }
 
 void writePicturePreviews(const std::string& textureDir, const std::string& outDir) {
-    const Image mainPic = loadPicture(textureDir, "menu/main.bmp");
-    const Image settings = loadPicture(textureDir, "menu/settings.bmp");
-    const Image digits = loadPicture(textureDir, "menu/digits.bmp");
-    const Image check = loadPicture(textureDir, "menu/check.bmp");
+    const Image mainPic = loadPicture(textureDir, PictureId::MainMenu);
+    const Image settings = loadPicture(textureDir, PictureId::Settings);
+    const Image digits = loadPicture(textureDir, PictureId::Digits);
+    const Image check = loadPicture(textureDir, PictureId::Check);
     writePng(outDir + "/menu_main.png", composeMainMenu(mainPic, digits, 1234567, 180, 118, false));
     writePng(outDir + "/menu_main_hits.png", composeMainMenu(mainPic, digits, 1234567, 180, 118, true));
     writePng(outDir + "/menu_settings.png", composeSettings(settings, check, 4, false));
     writePng(outDir + "/menu_settings_hits.png", composeSettings(settings, check, 4, true));
     writePng(outDir + "/fps_overlay.png", composeFpsOverlay(digits, 987));
-    for (int set = 2; set <= 3; ++set) {
+    // The near and the far ground, four tiles each.
+    const struct {
+        PictureId first;
+        const char* name;
+    } mosaics[] = {{PictureId::NearGround1, "mosaic_ground2"}, {PictureId::FarGround1, "mosaic_ground3"}};
+    for (const auto& mosaic : mosaics) {
         std::vector<Image> tiles;
-        for (int i = 1; i <= 4; ++i)
-            tiles.push_back(loadPicture(textureDir, "ground" + std::to_string(set) + "/ground" + std::to_string(set) +
-                                                        "_" + std::to_string(i) + ".bmp"));
-        writePng(outDir + "/mosaic_ground" + std::to_string(set) + ".png", composeTerrainMosaic(tiles));
+        for (int i = 0; i < 4; ++i) tiles.push_back(loadPicture(textureDir, pictureAfter(mosaic.first, i)));
+        writePng(outDir + "/" + mosaic.name + ".png", composeTerrainMosaic(tiles));
     }
 }

@@ -1,4 +1,4 @@
-#include "app/frame_log.h"
+#include "core/frame_log.h"
 
 #include <sys/mman.h>
 
@@ -8,7 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "app/toolkit.h"
+#include "core/toolkit.h"
+#include "platform/clock.h"
 
 namespace {
 

@@ -1,4 +1,7 @@
-#include "app/toolkit.h"
+#include "core/toolkit.h"
+
+#include "platform/clock.h"
+#include "platform/x11_window.h"
 
 const Toolkit glutToolkit = {
     monotonicMilliseconds, glutGet,           glutPostRedisplay, glutSwapBuffers, glutTimerFunc,

@@ -1,4 +1,4 @@
-#include "app/process.h"
+#include "core/process.h"
 
 #include <cstdlib>
 

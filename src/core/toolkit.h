@@ -5,20 +5,6 @@
 // Milliseconds since the program started, on the active toolkit's clock.
 int elapsedMilliseconds();
 
-// The monotonic clock, ms since the program started. The toolkit's own elapsed time follows
-// the wall clock here, which jumps when the clock is set; a benchmark needs one that does not.
-int monotonicMilliseconds();
-
-// Microseconds on the monotonic clock, for the frame log's stamps.
-long long elapsedMicroseconds();
-
-// Under X without a window manager the toolkit leaves a window that enters full screen shifted
-// by its old position, and one that leaves it at its old size. When no window manager frames
-// the window, this puts it at the screen's corner at the screen's size (full screen) or at
-// x, y with width x height (px); a framed window is left to its window manager. True when
-// there was nothing to do, false when the window was moved (worth checking again).
-bool placeUnframedWindow(bool fullScreen, int x, int y, int width, int height);
-
 // The window services the program uses, one table per front end: the windowed one forwards
 // to freeglut, the off-screen one answers from its surface and runs its own timers.
 struct Toolkit {

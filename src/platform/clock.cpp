@@ -1,6 +1,6 @@
 #include <ctime>
 
-#include "app/toolkit.h"
+#include "platform/clock.h"
 
 namespace {
 
