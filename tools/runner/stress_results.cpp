@@ -125,7 +125,12 @@ public:
         cairo_line_to(cr_, x(s), bottom);
         cairo_stroke(cr_);
         cairo_set_dash(cr_, nullptr, 0, 0);
+        // Inside the plot, clear of the legend on its right.
+        cairo_save(cr_);
+        cairo_rectangle(cr_, kLeft, top, width_ - kLeft - kRight, bottom - top);
+        cairo_clip(cr_);
         text(x(s) + 3, top + 12, label, 10, 0.0);
+        cairo_restore(cr_);
     }
 
     // Points (s, value); NaN values break the line.
