@@ -138,6 +138,30 @@ bool setFolder(const std::string& value, CommandLine& o, std::string& error) {
     return true;
 }
 
+bool setStress(const std::string& value, CommandLine& o, std::string& error) {
+    if (!parseStressDuration(value, o.stress.durationMs)) {
+        error = "--stress " + value + ": give a duration such as 90s, 30m, 2h or 1h30m";
+        return false;
+    }
+    o.frontEnd = FrontEnd::kStress;
+    return true;
+}
+
+template <std::string StressSettings::*field>
+bool setStressFolder(const std::string& value, CommandLine& o, std::string& error) {
+    if (value.empty()) {
+        error = "give a folder";
+        return false;
+    }
+    o.stress.*field = value;
+    return true;
+}
+
+bool setNoReference(const std::string&, CommandLine& o, std::string&) {
+    o.stress.reference = false;
+    return true;
+}
+
 const ProgramOption kProgramOptions[] = {
     {"help", nullptr, setHelp, "print this text and exit", true},
     {"version", nullptr, setVersion, "print the version and exit", true},
@@ -159,13 +183,23 @@ const ProgramOption kProgramOptions[] = {
      "program's and the installed one",
      true},
     {"reference-pictures", "DIR", setFolder<&CommandLine::referencePictures>,
-     "--pictures for the reference side of --validate", false},
-    {"moments-per-scene", "N", setMomentsPerScene, "film moments per scene for --validate and --moments (default 2)",
-     false},
-    {"min-psnr", "DB", setMinPsnr, "--validate: a moment's least PSNR (default 42)", false},
+     "--pictures for the reference side of --validate and --stress", false},
+    {"moments-per-scene", "N", setMomentsPerScene,
+     "film moments per scene for --validate, --moments and --stress (default 2)", false},
+    {"min-psnr", "DB", setMinPsnr, "--validate and --stress: a moment's least PSNR (default 42)", false},
     {"max-off", "PERCENT", setMaxOff,
-     "--validate: a moment's largest share of pixels off by more than 24 of 255 (default 0.05)", false},
+     "--validate and --stress: a moment's largest share of pixels off by more than 24 of 255 (default 0.05)",
+     false},
     {"junit", "FILE", setJunit, "--validate: also a JUnit XML report, one test case a moment", false},
+    {"stress", "DURATION", setStress,
+     "the film without a window pass after pass until DURATION (90s, 30m, 2h) is over or SIGINT; the moments "
+     "are checked between passes; exit status 3 on an artifact",
+     true},
+    {"stress-dir", "DIR", setStressFolder<&StressSettings::dir>,
+     "where --stress writes its log and the pictures of artifacts (default: the working directory)", false},
+    {"sensor-root", "DIR", setStressFolder<&StressSettings::sensorRoot>, "--stress: read /sys under DIR (default /)",
+     false},
+    {"no-reference-check", nullptr, setNoReference, "--stress compares the moments with the first pass only", false},
     {"software-moments", nullptr, setFrontEnd<FrontEnd::kSoftwareMoments>,
      "(used by --validate) its reference side: the renderer, then raw frames on standard output", true},
 };
@@ -220,7 +254,7 @@ bool parseCommandLine(int argc, const char* const* argv, bool strict, CommandLin
     }
     if (strict && notInWindow != nullptr && options.frontEnd == FrontEnd::kWindowed) {
         error = std::string("--") + notInWindow +
-                " is for the runs without a window (--offscreen, --validate, --moments)";
+                " is for the runs without a window (--offscreen, --validate, --moments, --stress)";
         return false;
     }
     return true;

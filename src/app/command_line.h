@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/offscreen.h"
+#include "app/stress.h"
 #include "app/validation.h"
 
 // Which front end plays the film.
@@ -15,6 +16,7 @@ enum class FrontEnd {
     kMoments,          // --moments DIR: every validation moment as a picture
     kSoftwareMoments,  // the reference side of a validation (raw frames on standard output)
     kListDevices,      // --list-devices
+    kStress,           // --stress DURATION: the film pass after pass, checked between passes
 };
 
 struct CommandLine {
@@ -26,6 +28,7 @@ struct CommandLine {
     std::string directory;        // for --validate and --moments
     std::string pictures;         // --pictures: the folder holding textures/, instead of the search
     std::string referencePictures;  // --reference-pictures: --pictures for the reference side
+    StressSettings stress;          // --stress, --stress-dir, --sensor-root, --no-reference-check
 };
 
 // strict: anything that is not one of our options is an error (one line in error), and so

@@ -74,20 +74,6 @@ int resolutionIndexFor(int width, int height) {
     return kFullScreenIndex;
 }
 
-// Start-up's GL state and pictures.
-void startUp() {
-    setUpGlState();
-    loadAllTextures();
-}
-
-// Start-up's timers and a click on the benchmark button, without a window.
-void startBenchmark(int width, int height) {
-    toolkitTimer(0, timelineTick, 0);
-    toolkitTimer(0, fpsTimerTick, 0);
-    resolutionIndex = resolutionIndexFor(width, height);
-    startFilm(0);
-}
-
 // One line on a terminal, rewritten in place about once a second; written into a buffer of
 // its own, so a run pays one short write a second and nothing when standard error is no
 // terminal.
@@ -112,6 +98,20 @@ private:
 };
 
 }  // namespace
+
+// Start-up's GL state and pictures.
+void prepareOffscreenFilm() {
+    setUpGlState();
+    loadAllTextures();
+}
+
+// Start-up's timers and a click on the benchmark button, without a window.
+void startOffscreenRun(int width, int height) {
+    toolkitTimer(0, timelineTick, 0);
+    toolkitTimer(0, fpsTimerTick, 0);
+    resolutionIndex = resolutionIndexFor(width, height);
+    startFilm(0);
+}
 
 void useOffscreenToolkit(int width, int height, bool stepped) {
     surface.width = width;
@@ -152,11 +152,11 @@ int runOffscreenBenchmark(const OffscreenSettings& settings) {
             frameLogSetSwapControl("offscreen", true);
         }
         useOffscreenToolkit(settings.width, settings.height, false);
-        startUp();
+        prepareOffscreenFilm();
         // The main menu a window shows before the click: the film's first frame then draws
         // with the blend function a frame leaves, as in a window.
         displayFrame();
-        startBenchmark(settings.width, settings.height);
+        startOffscreenRun(settings.width, settings.height);
         RunProgress progress;
 
         // The toolkit's loop: due timers, then the frame when one was asked for. The run is
@@ -231,13 +231,18 @@ void stepTo(int runMs, int& now) {
 void renderFilmMoments(int width, int height, const std::vector<FilmMoment>& moments,
                        const std::function<void(const FilmMoment&, const Frame&)>& take) {
     useOffscreenToolkit(width, height, true);
-    startUp();
+    prepareOffscreenFilm();
+    stepFilmMoments(width, height, moments, take);
+}
+
+void stepFilmMoments(int width, int height, const std::vector<FilmMoment>& moments,
+                     const std::function<void(const FilmMoment&, const Frame&)>& take) {
     Frame frame(size_t(width) * size_t(height) * 3);
     Frame rows(frame.size());
     for (const FilmMoment& moment : moments) {
         resetRun(width, height);
         displayFrame();  // the main menu, shown before the click
-        startBenchmark(width, height);
+        startOffscreenRun(width, height);
         int now = 0;
         if (!runDueTimers()) throw std::runtime_error("a timer could not be set");  // the run starts at 0 ms
         stepTo(moment.runTimeMs - kTickPeriodMs, now);

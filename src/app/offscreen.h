@@ -28,6 +28,12 @@ bool runDueTimers();
 // True once the frame routine has asked for another frame, cleared by the call.
 bool takeRedisplay();
 
+// The GL state and every picture, once for a context.
+void prepareOffscreenFilm();
+// What a click on the benchmark button does: the timeline's and the counter's timers set,
+// the run's size chosen, the film's first scene next.
+void startOffscreenRun(int width, int height);
+
 // Plays one benchmark run of the film as the windowed program would after a click on the
 // benchmark button, appends its record to score.txt and prints the renderer and the score.
 // Returns the exit status.
@@ -58,3 +64,6 @@ using Frame = std::vector<uint8_t>;
 // first. Needs a current context of width x height.
 void renderFilmMoments(int width, int height, const std::vector<FilmMoment>& moments,
                        const std::function<void(const FilmMoment&, const Frame&)>& take);
+// The same on a context that prepareOffscreenFilm has readied already.
+void stepFilmMoments(int width, int height, const std::vector<FilmMoment>& moments,
+                     const std::function<void(const FilmMoment&, const Frame&)>& take);

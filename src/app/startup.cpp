@@ -14,6 +14,7 @@
 #include "app/offscreen.h"
 #include "app/score.h"
 #include "app/tick.h"
+#include "app/stress.h"
 #include "app/validation.h"
 #include "app/vsync.h"
 #include "core/frame_log.h"
@@ -112,6 +113,14 @@ int runWithoutWindow(int argc, char** argv) {
             return runValidation(options.directory, options.offscreen, options.validation);
         case FrontEnd::kMoments: return writeMomentPictures(options.directory, options.offscreen);
         case FrontEnd::kSoftwareMoments: return writeSoftwareMoments(options.offscreen);
+        case FrontEnd::kStress: {
+            StressSettings stress = options.stress;
+            stress.offscreen = options.offscreen;
+            stress.validation = options.validation;
+            stress.validation.referencePictures =
+                options.referencePictures.empty() ? options.pictures : options.referencePictures;
+            return runStress(stress);
+        }
         default: return 2;
     }
 }

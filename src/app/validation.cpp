@@ -22,13 +22,13 @@
 
 extern char** environ;
 
-namespace {
-
 std::string momentName(const FilmMoment& moment) {
     char name[48];
     std::snprintf(name, sizeof name, "scene%d-%06dms", moment.scene, moment.runTimeMs);
     return name;
 }
+
+namespace {
 
 bool makeDirectory(const std::string& dir) { return mkdir(dir.c_str(), 0777) == 0 || errno == EEXIST; }
 
@@ -375,6 +375,23 @@ std::vector<std::string> referenceEnvironment(const std::vector<std::string>& en
         }
     }
     return kept;
+}
+
+std::vector<Frame> referenceFrames(const OffscreenSettings& settings, const std::string& referencePictures,
+                                   size_t momentCount, std::string& error) {
+    try {
+        ReferenceSide reference(settings, referencePictures);
+        const std::string renderer = reference.renderer();
+        if (renderer.find("llvmpipe") == std::string::npos)
+            throw std::runtime_error("the reference side drew with '" + renderer + "', not llvmpipe");
+        std::vector<Frame> frames(momentCount, Frame(size_t(settings.width) * size_t(settings.height) * 3));
+        for (Frame& frame : frames) reference.read(frame);
+        if (!reference.finish()) throw std::runtime_error("the reference side ended with a failure");
+        return frames;
+    } catch (const std::exception& failure) {
+        error = failure.what();
+        return {};
+    }
 }
 
 int writeSoftwareMoments(const OffscreenSettings& settings) {

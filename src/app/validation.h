@@ -56,6 +56,15 @@ std::vector<std::string> referenceEnvironment(const std::vector<std::string>& en
 // dir. Returns 0 when all pass, 1 when any fails, 2 when either side could not render.
 int runValidation(const std::string& dir, const OffscreenSettings& settings, const ValidationSettings& validation);
 
+
+// Every moment's frame (settings.momentsPerScene a scene) drawn by the reference child, in
+// order, for checks that draw their own moments later; empty with error set when it failed.
+std::vector<Frame> referenceFrames(const OffscreenSettings& settings, const std::string& referencePictures,
+                                   size_t momentCount, std::string& error);
+
+// "scene2-013000ms": the stem of a moment's picture files.
+std::string momentName(const FilmMoment& moment);
+
 // The reference side: its renderer on one line, then every moment's frame, in order, as
 // raw RGB on standard output.
 int writeSoftwareMoments(const OffscreenSettings& settings);

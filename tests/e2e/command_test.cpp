@@ -44,9 +44,10 @@ TEST_F(CommandEndToEnd, HelpVersionAndWrongArguments) {
         {{"-display", ":0", "--moments"}, true, 2, "", "dozar: --moments needs a value; see dozar --help\n"},
         // Options of the runs without a window are refused in one rather than ignored.
         {{"--size", "640x480"}, false, 2, "",
-         "dozar: --size is for the runs without a window (--offscreen, --validate, --moments); see dozar --help\n"},
+         "dozar: --size is for the runs without a window (--offscreen, --validate, --moments, --stress); see "
+         "dozar --help\n"},
         {{"--egl-device=0"}, true, 2, "",
-         "dozar: --egl-device is for the runs without a window (--offscreen, --validate, --moments); see dozar "
+         "dozar: --egl-device is for the runs without a window (--offscreen, --validate, --moments, --stress); see dozar "
          "--help\n"},
         {{"-display", std::getenv("DISPLAY") ? std::getenv("DISPLAY") : ":0", "scores.txt"}, false, 2, "",
          "dozar: unexpected argument scores.txt; see dozar --help\n"},

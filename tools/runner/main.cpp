@@ -13,6 +13,7 @@
 #include "results.h"
 #include "run.h"
 #include "session.h"
+#include "stress_run.h"
 
 namespace {
 
@@ -67,6 +68,7 @@ int main(int argc, char** argv) {
     }
     // Progress goes to standard error; standard output carries the results alone.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    if (options.stressMs > 0) return runStressSession(options);
 
     std::vector<RunResult> runs;
     ResultsContext context;

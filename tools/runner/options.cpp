@@ -12,6 +12,7 @@
 #include "core/identity.h"
 #include "core/resolutions.h"
 #include "core/usage_lines.h"
+#include "platform/stress_log.h"
 
 namespace {
 
@@ -138,6 +139,14 @@ bool addCompareFile(const std::string& text, RunnerOptions& o, std::string&) {
     return true;
 }
 
+bool setStress(const std::string& text, RunnerOptions& o, std::string& error) {
+    if (!parseStressDuration(text, o.stressMs)) {
+        error = "--stress " + text + ": give a duration such as 90s, 30m, 2h or 1h30m";
+        return false;
+    }
+    return true;
+}
+
 bool setDemo(const std::string&, RunnerOptions& o, std::string&) { return o.demo = true; }
 bool setWarmup(const std::string&, RunnerOptions& o, std::string&) { return o.warmup = true; }
 bool setForce(const std::string&, RunnerOptions& o, std::string&) { return o.force = true; }
@@ -171,6 +180,10 @@ const OptionEntry kOptions[] = {
     {"offscreen", 0, nullptr, setOffscreen,
      "the program's own run without a window (dozar --offscreen):\nno X server; the time is from launch to the "
      "program's end"},
+    {"stress", 0, "DURATION", setStress,
+     "with --offscreen: the film pass after pass for DURATION (90s,\n30m, 2h), checked for artifacts between passes; "
+     "the stress log\nand any artifact's pictures go to --screenshot-dir"},
+    {"sensor-root", 0, "DIR", setText<&RunnerOptions::sensorRoot>, "the stress run reads /sys under DIR"},
     {"repeat", 'n', "N", setRepeat, "N runs, then the mean, median and relative standard deviation"},
     {"csv", 0, "FILE", setText<&RunnerOptions::csvPath>, "write one line per run"},
     {"json", 0, "FILE", setText<&RunnerOptions::jsonPath>, "write the runs and their statistics"},
@@ -311,6 +324,11 @@ bool parseOptions(int argc, const char* const* argv, RunnerOptions& options, std
                              : "--until-precise needs --repeat N, the most runs to take, 6 or more (the median's "
                                "interval needs 6 runs)";
         return false;
+    }
+    if (options.stressMs > 0) {
+        if (!options.offscreen) error = "--stress runs off-screen only for now: add --offscreen";
+        else if (options.repeat > 1 || options.warmup) error = "--stress plays its own passes: leave out --repeat and --warmup";
+        if (!error.empty()) return false;
     }
     if (options.offscreen) {
         // The off-screen program plays one benchmark run with no window to look at.

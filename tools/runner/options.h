@@ -29,6 +29,8 @@ struct RunnerOptions {
     double failIfSlowerPercent = -1.0;  // with --compare: exit kExitSlower beyond this; < 0: never
     std::string junitPath;         // with --compare: the rows as JUnit test cases
     double untilPrecisePercent = 0.0;  // stop repeating once the median's interval is this tight; 0: off
+    long long stressMs = 0;        // --stress: the program's stress run for this long, 0: none
+    std::string sensorRoot;        // --sensor-root for the stress run, "": the program's default
 };
 
 // Fills options from argv (getopt_long: --name=value, --name value, short forms); on a bad

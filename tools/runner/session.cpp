@@ -14,6 +14,7 @@
 #include "input_file.h"
 #include "plot.h"
 #include "significance.h"
+#include "stress_results.h"
 
 namespace {
 
@@ -123,6 +124,11 @@ int compareFiles(const RunnerOptions& options, std::string& out, std::string& er
         std::string text, error;
         if (!readInputFile(path, text, error)) {
             err = error + "\n";
+            return 1;
+        }
+        if (isStressResults(text)) {
+            err = path + " holds a stress run (dozar-run --stress): --compare compares benchmark runs; "
+                  "read the stress runs' passes and summaries in their files instead\n";
             return 1;
         }
         sets[i].path = path;

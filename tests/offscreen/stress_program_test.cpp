@@ -1,0 +1,97 @@
+// `dozar --stress` as a user runs it, kept far shorter than one pass of the film: it ends by
+// its duration or by SIGINT with the pass cut short and not counted, its log whole, and the
+// sensors of a hand-made /sys in the log.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/stress_log.h"
+#include "run_runner.h"
+#include "temp_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kBuildDir = DOZAR_BUILD_DIR;
+
+class StressProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = makeTempDir("dozar-stress-program");
+        fs::create_directory_symlink(kBuildDir + "/textures", dir + "/textures");
+        // A GPU with amdgpu's files and one core's clock.
+        const std::vector<std::pair<std::string, std::string>> files = {
+            {"sys/class/drm/card0/device/hwmon/hwmon2/name", "amdgpu\n"},
+            {"sys/class/drm/card0/device/hwmon/hwmon2/temp1_input", "71000\n"},
+            {"sys/class/drm/card0/device/pp_dpm_sclk", "0: 500Mhz \n1: 1900Mhz *\n"},
+            {"sys/devices/system/cpu/cpu0/cpufreq/scaling_cur_freq", "2400000\n"},
+        };
+        for (const auto& [path, text] : files) {
+            fs::create_directories(fs::path(dir + "/root/" + path).parent_path());
+            std::ofstream(dir + "/root/" + path) << text;
+        }
+    }
+    void TearDown() override {
+        if (!HasFailure()) fs::remove_all(dir);
+        else std::printf("kept %s\n", dir.c_str());
+    }
+
+    StressLog log() {
+        StressLog read;
+        std::string error;
+        EXPECT_TRUE(parseStressLog(readWholeFile(dir + "/out/" + kStressLogName), read, error)) << error;
+        return read;
+    }
+
+    std::string dir;
+};
+
+}  // namespace
+
+TEST_F(StressProgram, EndsByItsDurationWithThePassCutShortAndNotCounted) {
+    const RunnerOutcome run = runCommand(kBuildDir + "/dozar", dir,
+                                         {"--stress", "3s", "--size", "64x48", "--stress-dir", "out", "--sensor-root",
+                                          dir + "/root"},
+                                         true, dir);
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("Sensors: GPU card0 (amdgpu), no CPU temperature, 1 core clocks"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Not on this machine, so not in the results: gpu-power gpu-fan cpu-temperature"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("Pass 1 cut short after"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Stress run: 0 complete passes"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("GPU temperature: 71.0 to 71.0 C"), std::string::npos) << run.out;
+    const StressLog stress = log();
+    ASSERT_EQ(stress.passes.size(), 1u);
+    EXPECT_FALSE(stress.passes[0].complete);
+    EXPECT_GT(stress.passes[0].frames, 0);
+    EXPECT_EQ(stress.endReason, "time-up");
+    EXPECT_GE(stress.endUs, 3000000);
+    EXPECT_TRUE(stress.checks.empty());
+    // About one a second; the first at the start.
+    ASSERT_GE(stress.samples.size(), 2u);
+    EXPECT_DOUBLE_EQ(stress.samples[0].gpuClockMhz, 1900);
+    EXPECT_DOUBLE_EQ(stress.samples[0].coreMhz.at(0), 2400);
+    EXPECT_EQ(stress.missing, (std::vector<std::string>{"gpu-power", "gpu-fan", "cpu-temperature"}));
+    EXPECT_GE(stress.memory.size(), 2u);
+    EXPECT_FALSE(fs::exists(dir + "/score.txt")) << "a pass cut short wrote a record";
+}
+
+TEST_F(StressProgram, SigintEndsItCleanlyWithItsLog) {
+    const RunnerOutcome run =
+        runCommand("/usr/bin/timeout", dir,
+                   {"--preserve-status", "-s", "INT", "3", kBuildDir + "/dozar", "--stress", "1h", "--size", "64x48",
+                    "--stress-dir", "out", "--no-reference-check", "--sensor-root", dir + "/root"},
+                   true, dir);
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("(stopped)"), std::string::npos) << run.out;
+    const StressLog stress = log();
+    ASSERT_EQ(stress.passes.size(), 1u);
+    EXPECT_FALSE(stress.passes[0].complete);
+    EXPECT_EQ(stress.endReason, "stopped");
+}

@@ -1,0 +1,353 @@
+#include "stress_results.h"
+
+#include <cairo-svg.h>
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <nlohmann/json.hpp>
+
+#include "results.h"
+
+namespace {
+
+using nlohmann::json;
+
+// NaN, a value that was not read, goes out as null.
+json number(double value) { return std::isnan(value) || std::isinf(value) ? json(nullptr) : json(value); }
+
+json numbers(const std::vector<double>& values) {
+    json list = json::array();
+    for (double v : values) list.push_back(number(v));
+    return list;
+}
+
+json rangeJson(const StressRange& range) { return {{"min", number(range.low)}, {"max", number(range.high)}}; }
+
+double seconds(long long us) { return double(us) / 1e6; }
+
+std::string csvNumber(double value) {
+    if (std::isnan(value)) return "";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6g", value);
+    return text;
+}
+
+bool endsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+double meanOf(const std::vector<double>& values) {
+    double sum = 0;
+    int n = 0;
+    for (double v : values)
+        if (!std::isnan(v)) sum += v, ++n;
+    return n > 0 ? sum / n : NAN;
+}
+
+struct Colour {
+    double r, g, b;
+};
+
+// One panel of the plot: a value scale over the stress run's time.
+struct Panel {
+    double top, bottom;  // px
+    double low, high;    // values
+    const char* label;
+};
+
+class StressCanvas {
+public:
+    StressCanvas(cairo_t* cr, PlotSize size, double totalSeconds)
+        : cr_(cr), width_(size.width), height_(size.height), total_(std::max(totalSeconds, 1.0)) {}
+
+    static constexpr double kLeft = 72, kRight = 180, kTop = 44, kBottom = 46;
+
+    double x(double s) const { return kLeft + s / total_ * (width_ - kLeft - kRight); }
+    static double y(const Panel& p, double v) {
+        return p.bottom - (v - p.low) / (p.high - p.low) * (p.bottom - p.top);
+    }
+
+    void text(double px, double py, const std::string& s, double size, double alignX, bool bold = false) {
+        cairo_select_font_face(cr_, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,
+                               bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+        cairo_set_font_size(cr_, size);
+        cairo_text_extents_t extents;
+        cairo_text_extents(cr_, s.c_str(), &extents);
+        cairo_move_to(cr_, px - alignX * extents.x_advance, py);
+        cairo_show_text(cr_, s.c_str());
+    }
+
+    void frame(const Panel& p) {
+        cairo_set_source_rgb(cr_, 0, 0, 0);
+        cairo_set_line_width(cr_, 1);
+        cairo_rectangle(cr_, kLeft, p.top, width_ - kLeft - kRight, p.bottom - p.top);
+        cairo_stroke(cr_);
+        const double step = tickStep(p.high - p.low);
+        for (double v = std::ceil(p.low / step) * step; v <= p.high + 1e-9; v += step) {
+            cairo_move_to(cr_, kLeft - 5, y(p, v));
+            cairo_line_to(cr_, kLeft, y(p, v));
+            cairo_stroke(cr_);
+            char label[32];
+            std::snprintf(label, sizeof label, "%g", v);
+            text(kLeft - 8, y(p, v) + 4, label, 10, 1.0);
+        }
+        cairo_save(cr_);
+        cairo_translate(cr_, 16, (p.top + p.bottom) / 2);
+        cairo_rotate(cr_, -M_PI / 2);
+        text(0, 0, p.label, 11, 0.5);
+        cairo_restore(cr_);
+    }
+
+    void timeAxis(double bottom) {
+        cairo_set_source_rgb(cr_, 0, 0, 0);
+        const double step = tickStep(total_);
+        for (double s = 0; s <= total_ + 1e-9; s += step) {
+            cairo_move_to(cr_, x(s), bottom);
+            cairo_line_to(cr_, x(s), bottom + 5);
+            cairo_stroke(cr_);
+            char label[32];
+            std::snprintf(label, sizeof label, "%g", s);
+            text(x(s), bottom + 17, label, 10, 0.5);
+        }
+        text((kLeft + width_ - kRight) / 2, bottom + 34, "Time since the stress run started (s)", 12, 0.5);
+    }
+
+    // A dashed line across every panel where a pass starts, with its number.
+    void passBoundary(double s, const std::string& label, double top, double bottom, bool complete) {
+        const double dashes[] = {4, 3};
+        cairo_set_source_rgb(cr_, complete ? 0.45 : 0.8, 0.45, 0.45);
+        cairo_set_line_width(cr_, 0.8);
+        cairo_set_dash(cr_, dashes, 2, 0);
+        cairo_move_to(cr_, x(s), top);
+        cairo_line_to(cr_, x(s), bottom);
+        cairo_stroke(cr_);
+        cairo_set_dash(cr_, nullptr, 0, 0);
+        // Inside the plot, clear of the legend on its right.
+        cairo_save(cr_);
+        cairo_rectangle(cr_, kLeft, top, width_ - kLeft - kRight, bottom - top);
+        cairo_clip(cr_);
+        text(x(s) + 3, top + 12, label, 10, 0.0);
+        cairo_restore(cr_);
+    }
+
+    // Points (s, value); NaN values break the line.
+    void series(const Panel& p, const std::vector<std::pair<double, double>>& points, Colour c) {
+        cairo_set_source_rgb(cr_, c.r, c.g, c.b);
+        cairo_set_line_width(cr_, 1.3);
+        bool drawing = false;
+        for (const auto& [s, v] : points) {
+            if (std::isnan(v)) {
+                drawing = false;
+                continue;
+            }
+            const double py = std::clamp(y(p, v), p.top, p.bottom);
+            if (drawing) cairo_line_to(cr_, x(s), py);
+            else cairo_move_to(cr_, x(s), py);
+            drawing = true;
+        }
+        cairo_stroke(cr_);
+    }
+
+    void legend(const Panel& p, int row, const std::string& label, Colour c) {
+        cairo_set_source_rgb(cr_, c.r, c.g, c.b);
+        text(width_ - kRight + 8, p.top + 14 + 14 * row, label, 10, 0.0, true);
+    }
+
+    static double tickStep(double range) {
+        const double raw = std::max(range, 1e-6) / 5.0;
+        const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
+        for (double m : {1.0, 2.0, 5.0})
+            if (raw <= m * magnitude) return m * magnitude;
+        return 10.0 * magnitude;
+    }
+
+private:
+    cairo_t* cr_;
+    double width_, height_, total_;
+};
+
+// A panel's scale from its series' values, with a margin; 0..1 when there are none.
+void fitPanel(Panel& p, const std::vector<std::vector<std::pair<double, double>>>& lines, bool fromZero) {
+    StressRange range;
+    for (const auto& line : lines)
+        for (const auto& point : line) range.add(point.second);
+    if (range.empty()) {
+        p.low = 0, p.high = 1;
+        return;
+    }
+    const double margin = std::max(1.0, (range.high - range.low) * 0.1);
+    p.low = fromZero ? 0.0 : std::floor(range.low - margin);
+    p.high = range.high + margin;
+}
+
+}  // namespace
+
+std::string formatStressJson(const StressLog& log, const MachineInfo& machine) {
+    const StressSummary s = summarizeStress(log);
+    json passes = json::array();
+    for (const StressPass& p : log.passes) {
+        std::vector<double> scenes(p.sceneFps, p.sceneFps + kSceneCount);
+        passes.push_back({{"number", p.number}, {"start_s", seconds(p.startUs)}, {"end_s", seconds(p.endUs)},
+                          {"complete", p.complete}, {"frames", p.frames}, {"average_fps", number(p.averageFps)},
+                          {"one_percent_low_fps", number(p.onePercentLowFps)},
+                          {"point_one_percent_low_fps", number(p.pointOnePercentLowFps)},
+                          {"longest_frame_ms", number(p.longestFrameMs)}, {"scene_fps", numbers(scenes)},
+                          {"frame_rate_window_s", kStressRateWindowSeconds}, {"frame_rate", numbers(p.rate)}});
+    }
+    json samples = json::array();
+    for (const StressSample& m : log.samples)
+        samples.push_back({{"t_s", seconds(m.us)}, {"gpu_temperature_c", number(m.gpuTemperatureC)},
+                           {"gpu_power_w", number(m.gpuPowerW)}, {"gpu_fan_rpm", number(m.gpuFanRpm)},
+                           {"gpu_clock_mhz", number(m.gpuClockMhz)}, {"cpu_temperature_c", number(m.cpuTemperatureC)},
+                           {"core_mhz", numbers(m.coreMhz)}});
+    json checks = json::array();
+    for (const StressCheck& c : log.checks)
+        checks.push_back({{"after_pass", c.afterPass}, {"t_s", seconds(c.us)}, {"moments", c.moments},
+                          {"changed_since_first", c.changed},
+                          {"off_software", c.offReference < 0 ? json(nullptr) : json(c.offReference)}});
+    json artifacts = json::array();
+    for (const StressArtifact& a : log.artifacts)
+        artifacts.push_back({{"after_pass", a.afterPass}, {"t_s", seconds(a.us)}, {"scene", a.scene},
+                             {"run_time_ms", a.runTimeMs}, {"against", a.against}, {"psnr_db", number(a.psnrDb)},
+                             {"off_share", number(a.offShare)}});
+    json memory = json::array();
+    for (const auto& [us, kib] : log.memory) memory.push_back({{"t_s", seconds(us)}, {"resident_kib", kib}});
+    const json out = {
+        {"schema_version", kResultsSchemaVersion},
+        {"kind", kStressResultsKind},
+        {"machine",
+         {{"renderer", log.renderer}, {"cpu_model", machine.cpuModel}, {"cpu_cores", machine.cpuCores},
+          {"kernel", machine.kernel}, {"sensors", log.sensors}, {"missing_sensors", log.missing}}},
+        {"size", std::to_string(log.width) + "x" + std::to_string(log.height)},
+        {"duration_s", double(log.durationMs) / 1000.0},
+        {"summary",
+         {{"complete_passes", s.completePasses}, {"last_pass_cut_short", s.partialPass},
+          {"stability_percent", number(s.stabilityPercent)}, {"pass_mark_percent", kStabilityPassMarkPercent},
+          {"stable", s.completePasses >= 2 ? json(s.stabilityPercent >= kStabilityPassMarkPercent) : json(nullptr)},
+          {"trend_percent", number(s.trendPercent)}, {"checks", s.checks}, {"artifacts", s.artifacts},
+          {"gpu_temperature_c", rangeJson(s.gpuTemperatureC)}, {"gpu_power_w", rangeJson(s.gpuPowerW)},
+          {"gpu_fan_rpm", rangeJson(s.gpuFanRpm)}, {"gpu_clock_mhz", rangeJson(s.gpuClockMhz)},
+          {"cpu_temperature_c", rangeJson(s.cpuTemperatureC)}, {"core_mhz", rangeJson(s.coreMhz)},
+          {"ended", s.endReason}, {"seconds", seconds(std::max(0LL, log.endUs))}}},
+        {"passes", passes},
+        {"checks", checks},
+        {"artifacts", artifacts},
+        {"samples", samples},
+        {"memory", memory},
+    };
+    return out.dump(2) + "\n";
+}
+
+std::string formatStressCsv(const StressLog& log) {
+    std::string text =
+        "row,t_s,pass,complete,frames,average_fps,one_percent_low_fps,point_one_percent_low_fps,longest_frame_ms,"
+        "gpu_temperature_c,gpu_power_w,gpu_fan_rpm,gpu_clock_mhz,cpu_temperature_c,core_mhz\n";
+    for (const StressPass& p : log.passes)
+        text += "pass," + csvNumber(seconds(p.startUs)) + "," + std::to_string(p.number) + "," +
+                (p.complete ? "yes" : "no") + "," + std::to_string(p.frames) + "," + csvNumber(p.averageFps) + "," +
+                csvNumber(p.onePercentLowFps) + "," + csvNumber(p.pointOnePercentLowFps) + "," +
+                csvNumber(p.longestFrameMs) + ",,,,,,\n";
+    for (const StressSample& m : log.samples) {
+        std::string cores;
+        for (double mhz : m.coreMhz) cores += (cores.empty() ? "" : " ") + (std::isnan(mhz) ? "nan" : csvNumber(mhz));
+        text += "sample," + csvNumber(seconds(m.us)) + ",,,,,,,," + csvNumber(m.gpuTemperatureC) + "," +
+                csvNumber(m.gpuPowerW) + "," + csvNumber(m.gpuFanRpm) + "," + csvNumber(m.gpuClockMhz) + "," +
+                csvNumber(m.cpuTemperatureC) + "," + cores + "\n";
+    }
+    return text;
+}
+
+bool writeStressPlot(const std::string& path, const StressLog& log, PlotSize size, std::string& error) {
+    if (size.width < 200 || size.height < 150) {
+        error = "the plot needs at least 200 x 150";
+        return false;
+    }
+    const bool svg = endsWith(path, ".svg");
+    if (!svg && !endsWith(path, ".png")) {
+        error = "the plot's name " + path + " ends neither in .png nor in .svg";
+        return false;
+    }
+    double total = seconds(std::max(0LL, log.endUs));
+    for (const StressPass& p : log.passes) total = std::max(total, seconds(p.endUs));
+
+    using Line = std::vector<std::pair<double, double>>;
+    // Each pass's windows on the run's time axis, a gap between passes.
+    Line rate;
+    for (const StressPass& p : log.passes) {
+        for (size_t i = 0; i < p.rate.size(); ++i)
+            rate.emplace_back(seconds(p.startUs) + (double(i) + 0.5) * kStressRateWindowSeconds, p.rate[i]);
+        rate.emplace_back(seconds(p.endUs), NAN);
+    }
+    const auto sampled = [&](const std::function<double(const StressSample&)>& value) {
+        Line line;
+        for (const StressSample& m : log.samples) line.emplace_back(seconds(m.us), value(m));
+        return line;
+    };
+    const Line gpuTemperature = sampled([](const StressSample& m) { return m.gpuTemperatureC; });
+    const Line cpuTemperature = sampled([](const StressSample& m) { return m.cpuTemperatureC; });
+    const Line gpuClock = sampled([](const StressSample& m) { return m.gpuClockMhz; });
+    const Line coreClock = sampled([](const StressSample& m) { return meanOf(m.coreMhz); });
+
+    const double plotTop = StressCanvas::kTop, plotBottom = size.height - StressCanvas::kBottom;
+    const double gap = 12, height = plotBottom - plotTop - 2 * gap;
+    Panel fps{plotTop, plotTop + height * 0.5, 0, 1, "Frame rate (frames/s)"};
+    Panel temperatures{fps.bottom + gap, fps.bottom + gap + height * 0.25, 0, 1, "Temperature (C)"};
+    Panel clocks{temperatures.bottom + gap, plotBottom, 0, 1, "Clock (MHz)"};
+    fitPanel(fps, {rate}, true);
+    fitPanel(temperatures, {gpuTemperature, cpuTemperature}, false);
+    fitPanel(clocks, {gpuClock, coreClock}, false);
+
+    cairo_surface_t* surface = svg ? cairo_svg_surface_create(path.c_str(), size.width, size.height)
+                                   : cairo_image_surface_create(CAIRO_FORMAT_RGB24, size.width, size.height);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    StressCanvas canvas(cr, size, total);
+    for (const Panel* p : {&fps, &temperatures, &clocks}) canvas.frame(*p);
+    canvas.timeAxis(plotBottom);
+    for (const StressPass& p : log.passes)
+        canvas.passBoundary(seconds(p.startUs), "pass " + std::to_string(p.number) + (p.complete ? "" : " (cut)"),
+                            plotTop, plotBottom, p.complete);
+    const Colour blue{0.12, 0.40, 0.75}, orange{0.85, 0.33, 0.10}, green{0.20, 0.60, 0.25}, purple{0.55, 0.25, 0.65};
+    canvas.series(fps, rate, blue);
+    canvas.legend(fps, 0, "frame rate", blue);
+    const struct {
+        const Panel& panel;
+        const Line& line;
+        const char* name;
+        Colour colour;
+        int row;
+    } sensorLines[] = {{temperatures, gpuTemperature, "GPU", orange, 0},
+                       {temperatures, cpuTemperature, "CPU package", purple, 1},
+                       {clocks, gpuClock, "GPU", orange, 0},
+                       {clocks, coreClock, "CPU cores, mean", green, 1}};
+    for (const auto& s : sensorLines) {
+        const bool read = std::any_of(s.line.begin(), s.line.end(), [](const auto& p) { return !std::isnan(p.second); });
+        canvas.series(s.panel, s.line, s.colour);
+        canvas.legend(s.panel, s.row, std::string(s.name) + (read ? "" : ": not read"), s.colour);
+    }
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    char title[256];
+    std::snprintf(title, sizeof title, "Stress run, %d x %d, %s", log.width, log.height, log.renderer.c_str());
+    canvas.text(StressCanvas::kLeft, 26, title, 14, 0.0, true);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    cairo_status_t status = cairo_surface_status(surface);
+    if (status == CAIRO_STATUS_SUCCESS && !svg) status = cairo_surface_write_to_png(surface, path.c_str());
+    cairo_surface_finish(surface);
+    if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(surface);
+    cairo_surface_destroy(surface);
+    if (status != CAIRO_STATUS_SUCCESS) {
+        error = "cannot write the plot " + path + ": " + cairo_status_to_string(status);
+        return false;
+    }
+    return true;
+}
+
+bool isStressResults(const std::string& text) {
+    const json parsed = json::parse(text, nullptr, false);
+    return parsed.is_object() && parsed.value("kind", "") == kStressResultsKind;
+}

@@ -1,0 +1,155 @@
+#include "stress_run.h"
+
+#include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "failure.h"
+#include "machine.h"
+#include "program.h"
+#include "run.h"
+#include "stress_results.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readText(const std::string& path) {
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+bool writeText(const std::string& path, const std::string& text) {
+    std::ofstream file(path);
+    file << text;
+    file.close();
+    return bool(file);
+}
+
+// Prints what the log holds beyond what was printed before: passes, checks, artifacts.
+class Follower {
+public:
+    void show(const StressLog& log) {
+        for (; passes_ < log.passes.size(); ++passes_) {
+            const StressPass& p = log.passes[passes_];
+            if (p.complete)
+                std::printf("Pass %d: %ld frames, average %.1f FPS, 1 %% low %.1f FPS (%.0f s into the run)\n", p.number,
+                            p.frames, p.averageFps, p.onePercentLowFps, double(p.endUs) / 1e6);
+            else
+                std::printf("Pass %d cut short after %.1f s: not counted\n", p.number, double(p.endUs - p.startUs) / 1e6);
+        }
+        for (; checks_ < log.checks.size(); ++checks_) {
+            const StressCheck& c = log.checks[checks_];
+            std::printf("Check after pass %d: %d of %d moments as in the first check", c.afterPass,
+                        c.moments - c.changed, c.moments);
+            if (c.offReference >= 0) std::printf(", %d of %d match the software rasterizer", c.moments - c.offReference, c.moments);
+            std::printf("\n");
+        }
+        for (; artifacts_ < log.artifacts.size(); ++artifacts_) {
+            const StressArtifact& a = log.artifacts[artifacts_];
+            std::printf("ARTIFACT after pass %d: scene %d at %d ms, against the %s (PSNR %.1f dB, %.3f%% off)\n", a.afterPass,
+                        a.scene, a.runTimeMs, a.against == "software" ? "software rasterizer" : "first check", a.psnrDb,
+                        a.offShare * 100.0);
+        }
+        std::fflush(stdout);
+    }
+
+private:
+    size_t passes_ = 0, checks_ = 0, artifacts_ = 0;
+};
+
+}  // namespace
+
+int runStressSession(const RunnerOptions& options) {
+    const std::string program = resolveProgram(options);
+    if (!fs::exists(program)) {
+        say("the program %s does not exist (build it first?)\n", program.c_str());
+        return 1;
+    }
+    std::string temp;
+    try {
+        temp = makeTempDir();  // under TMPDIR, removed by a later runner should this one be killed
+    } catch (const RunFailure& failure) {
+        say("%s\n", failure.what());
+        return 1;
+    }
+    trackTempDir(temp);
+    const std::string workDir = options.workDir.empty() ? temp : options.workDir;
+    std::error_code ignored;
+    fs::create_directories(workDir, ignored);
+    fs::create_directories(options.screenshotDir, ignored);
+    const std::string stressDir = fs::absolute(options.screenshotDir).string();
+    const std::string logPath = stressDir + "/" + kStressLogName;
+    fs::remove(logPath, ignored);
+    const std::string pictures = fs::absolute(fs::path(program)).parent_path().string();
+    std::vector<std::string> args = {"--stress", std::to_string(options.stressMs / 1000) + "s", "--size",
+                                     std::to_string(options.width) + "x" + std::to_string(options.height),
+                                     "--stress-dir", stressDir, "--pictures", pictures};
+    if (!options.sensorRoot.empty()) args.insert(args.end(), {"--sensor-root", options.sensorRoot});
+    say("stress run of %lld s (off-screen, %dx%d); its log and any artifact's pictures go to %s\n",
+        options.stressMs / 1000, options.width, options.height, stressDir.c_str());
+
+    int status = 1;
+    bool forwarded = false;
+    Follower follower;
+    StressLog log;
+    std::string error;
+    try {
+        ProgramProcess process(program, workDir, temp + "/stderr.txt", args);
+        // The reference pictures, a pass that may run over the time, and a check come after
+        // the duration.
+        const long deadline = monotonicMs() + long(options.stressMs) + long(effectiveTimeout(options) * 1000.0) + 600000;
+        while (process.running()) {
+            // Ctrl-C reaches the program too; SIGTERM and SIGHUP are passed on, and the
+            // program ends its pass and writes its log's end.
+            if (interruptRequested() && !forwarded) {
+                kill(process.pid(), SIGTERM);
+                forwarded = true;
+            }
+            if (monotonicMs() > deadline) {
+                say("the stress run did not end within its time and a margin; stopping it\n");
+                process.kill();
+                break;
+            }
+            usleep(500000);
+            if (parseStressLog(readText(logPath), log, error)) follower.show(log);
+        }
+        status = process.exitCode();
+        if (status != 0 && status != 3) say("the program %s\n%s", process.howItEnded().c_str(), process.standardErrorTail().c_str());
+    } catch (const RunFailure& failure) {
+        say("%s\n", failure.what());
+    }
+    fs::remove_all(temp, ignored);
+    forgetTempDir(temp);
+
+    if (!parseStressLog(readText(logPath), log, error)) {
+        say("no usable stress log in %s: %s\n", logPath.c_str(), error.c_str());
+        return 1;
+    }
+    follower.show(log);
+    if (log.endUs < 0) say("the stress log has no end: the program stopped before it could finish it\n");
+    std::fputs(formatStressSummary(summarizeStress(log), log.missing).c_str(), stdout);
+
+    std::string failures;
+    const MachineInfo machine = describeMachine();
+    if (!options.jsonPath.empty() && !writeText(options.jsonPath, formatStressJson(log, machine)))
+        failures += "cannot write " + options.jsonPath + "\n";
+    if (!options.csvPath.empty() && !writeText(options.csvPath, formatStressCsv(log)))
+        failures += "cannot write " + options.csvPath + "\n";
+    if (!options.plotPath.empty() &&
+        !writeStressPlot(options.plotPath, log, {options.plotWidth, options.plotHeight}, error))
+        failures += error + "\n";
+    if (!failures.empty()) {
+        say("%s", failures.c_str());
+        return 1;
+    }
+    return log.endUs < 0 && status == 0 ? 1 : status;
+}
