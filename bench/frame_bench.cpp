@@ -10,6 +10,7 @@
 #include "app/score.h"
 #include "app/startup.h"
 #include "app/tick.h"
+#include "core/resolutions.h"
 #include "core/state.h"
 #include "core/toolkit.h"
 #include "platform/offscreen_context.h"
@@ -38,7 +39,7 @@ int main(int argc, char** argv) {
     setUpGlState();
     loadAllTextures();
     useOffscreenToolkit(kBenchWidth, kBenchHeight, true);
-    resolutionIndex = 4;
+    resolutionIndex = kStartResolutionIndex;
 
     std::printf("Frame time at %d x %d on %s, %d frames each\n", kBenchWidth, kBenchHeight,
                 reinterpret_cast<const char*>(glGetString(GL_RENDERER)), frames);

@@ -14,6 +14,7 @@
 #include "app/startup.h"
 #include "app/tick.h"
 #include "core/frame_log.h"
+#include "core/resolutions.h"
 #include "core/state.h"
 #include "core/toolkit.h"
 #include "platform/offscreen_context.h"
@@ -48,7 +49,7 @@ int main(int argc, char** argv) {
     loadAllTextures();
     // The film steps on the off-screen toolkit's clock; the stamps read the monotonic one.
     useOffscreenToolkit(kBenchWidth, kBenchHeight, true);
-    resolutionIndex = 4;
+    resolutionIndex = kStartResolutionIndex;
 
     const std::string logPath = "/tmp/dozar-frame-log-bench-" + std::to_string(getpid()) + ".log";
     openFrameLog(logPath.c_str());

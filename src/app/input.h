@@ -3,9 +3,6 @@
 
 #include "core/resolutions.h"
 
-constexpr int kMenuWindowWidth = 512;
-constexpr int kMenuWindowHeight = 384;
-
 void keyboardHandler(unsigned char key, int x, int y);
 void mouseHandler(int button, int state, int x, int y);
 void applyResolution();

@@ -9,12 +9,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/runner_contract.h"
 #include "core/state.h"
 #include "core/toolkit.h"
 
 namespace {
-
-const char* const kOpenErrorMessage = "\nThere was an error opening score.txt\n\n";
 
 // Digits from the least significant up; a count with more digits than slots keeps its
 // lowest ones.
@@ -43,12 +42,9 @@ void computeScoreDigits() {
 }
 
 std::string formatScoreDate(const std::tm& local) {
-    static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-    static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     char text[64];
-    std::snprintf(text, sizeof text, "%s %s %02d %02d:%02d:%02d %d\n", kDays[(local.tm_wday % 7 + 7) % 7],
-                  kMonths[(local.tm_mon % 12 + 12) % 12], local.tm_mday, local.tm_hour, local.tm_min,
+    std::snprintf(text, sizeof text, "%s %s %02d %02d:%02d:%02d %d\n", kRecordDays[(local.tm_wday % 7 + 7) % 7],
+                  kRecordMonths[(local.tm_mon % 12 + 12) % 12], local.tm_mday, local.tm_hour, local.tm_min,
                   local.tm_sec, local.tm_year + 1900);
     return text;
 }
@@ -61,14 +57,15 @@ void writeScoreFile() {
 
     // The whole record in one buffer, so that it goes out in one write.
     char record[256];
-    const int length = std::snprintf(record, sizeof record, "%sResolution %d x %d\nAverage FPS %.1f\nScore %d\n\n",
-                                     date.c_str(), windowWidth, windowHeight,
-                                     double(dozarFrameCount) * kAverageFpsFactor, dozarFrameCount);
+    const int dateLength = std::snprintf(record, sizeof record, "%s", date.c_str());
+    const int length = dateLength + std::snprintf(record + dateLength, sizeof record - size_t(dateLength),
+                                                  kRecordBodyFormat, windowWidth, windowHeight,
+                                                  double(dozarFrameCount) * kAverageFpsFactor, dozarFrameCount);
 
     // Non-blocking: a FIFO without a reader fails to open instead of stopping the program.
-    const int file = open("score.txt", O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+    const int file = open(kScoreFileName, O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
     if (file < 0) {
-        std::fputs(kOpenErrorMessage, stderr);
+        std::fprintf(stderr, "\n%s\n\n", kScoreOpenError);
         return;
     }
     struct stat before {};
@@ -98,5 +95,5 @@ void writeScoreFile() {
     sigaction(SIGXFSZ, &previous, nullptr);
 
     if (close(file) != 0 && error == 0) error = errno;
-    if (error != 0) std::fprintf(stderr, "\nThere was an error writing score.txt: %s\n\n", std::strerror(error));
+    if (error != 0) std::fprintf(stderr, "\n%s: %s\n\n", kScoreWriteError, std::strerror(error));
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/runner_contract.h"
 #include "core/toolkit.h"
 #include "platform/clock.h"
 
@@ -43,9 +44,9 @@ bool writeLog(const std::string& path, const char* status, int width, int height
     std::FILE* file = std::fopen(path.c_str(), "w");
     if (file == nullptr) return false;
     bool ok = std::fprintf(file,
-                           "dozar-frame-log 1\nvendor %s\nrenderer %s\nversion %s\nwindow %d %d\n"
+                           "%s %d\nvendor %s\nrenderer %s\nversion %s\nwindow %d %d\n"
                            "swap-control %s\nswap-interval-0 %s\nlength %lld\nstatus %s\nframes %ld\n",
-                           frameLog.vendor.c_str(), frameLog.renderer.c_str(), frameLog.version.c_str(), width,
+                           kFrameLogMagic, kFrameLogVersion, frameLog.vendor.c_str(), frameLog.renderer.c_str(), frameLog.version.c_str(), width,
                            height, frameLog.swapControl.c_str(), frameLog.intervalZeroSet ? "yes" : "no", lengthUs, status,
                            frameLog.count) >= 0;
     for (long i = 0; i < frameLog.count && ok; ++i)
@@ -55,7 +56,7 @@ bool writeLog(const std::string& path, const char* status, int width, int height
 
 }  // namespace
 
-void openFrameLogFromEnvironment() { openFrameLog(std::getenv("DOZAR_FRAME_LOG")); }
+void openFrameLogFromEnvironment() { openFrameLog(std::getenv(kFrameLogVariable)); }
 
 void openFrameLog(const char* path) {
     Entry* const reserved = frameLog.entries;

@@ -4,10 +4,12 @@
 #include <cstring>
 #include <vector>
 
+#include "core/resolutions.h"
+
 // ---- Window and run mode ----
 int windowWidth = 512;
 int windowHeight = 384;
-int resolutionIndex = 4;  // 800 x 600
+int resolutionIndex = kStartResolutionIndex;
 int isFullScreen = 0;
 int savedWindowX = 0;
 int savedWindowY = 0;

@@ -18,7 +18,7 @@ protected:
         dir_ = makeTempDir("aircraft_pictures");
         writeAircraftPictures(dir_);
     }
-    static void TearDownTestSuite() { std::filesystem::remove_all(dir_); }
+    static void TearDownTestSuite() { finishTempDir(dir_); }
     static Image load(const std::string& name) { return readBmp(dir_ + "/" + name); }
     // alpha at texture coordinates (s, t), t = 0 being the bottom row
     static int alphaAt(const Image& img, double s, double t) {

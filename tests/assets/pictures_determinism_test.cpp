@@ -10,6 +10,7 @@
 
 #include "pictures/pictures.h"
 #include "pictures/scene_parts.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -21,9 +22,7 @@ std::vector<char> bytes(const std::filesystem::path& path) {
 }  // namespace
 
 TEST(PicturesDeterminism, TwoRunsWriteTheSameBytes) {
-    const std::filesystem::path root =
-        std::filesystem::temp_directory_path() / ("dozar_pictures_determinism_" + std::to_string(getpid()));
-    std::filesystem::remove_all(root);
+    const std::filesystem::path root = makeTempDir("dozar-pictures-determinism");
     writeScenePictures((root / "a").string());
     writeScenePictures((root / "b").string());
     for (const ScenePictureInfo& info : scenePictureTable()) {
@@ -31,5 +30,5 @@ TEST(PicturesDeterminism, TwoRunsWriteTheSameBytes) {
         EXPECT_FALSE(a.empty()) << info.path;
         EXPECT_TRUE(a == b) << info.path;
     }
-    std::filesystem::remove_all(root);
+    finishTempDir(root.string());
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "pictures/pictures.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ TEST(PicturesTable, GeneratorDrawsEveryPictureOnce) {
 TEST(PicturesTable, DrawingAtAnotherSizeIsRefused) {
     const std::vector<PictureDrawing> wrong = {{PictureId::Check, false, [] { return Image(8, 8); }}};
     try {
-        writePictures(::testing::TempDir() + "wrong_size", wrong);
+        writePictures(makeTempDir("dozar-wrong-size"), wrong);
         FAIL() << "a picture drawn at 8 x 8 was written";
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ(e.what(), "menu/check.bmp drawn at 8 x 8, the program loads it at 16 x 16");

@@ -162,8 +162,7 @@ protected:
         ASSERT_TRUE(fs::exists(std::string(DOZAR_BUILD_DIR) + "/dozar-run")) << "build dozar-run first";
     }
     void TearDown() override {
-        if (!HasFailure()) fs::remove_all(dir);
-        else std::fprintf(stderr, "pictures and output kept in %s\n", dir.c_str());
+        finishTempDir(dir);
     }
 
     Image picture(const std::string& name) {

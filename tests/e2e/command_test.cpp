@@ -23,7 +23,7 @@ protected:
     void SetUp() override {
         dir = makeTempDir("dozar-command-test");
     }
-    void TearDown() override { fs::remove_all(dir); }
+    void TearDown() override { finishTempDir(dir); }
     std::string dir;
 };
 

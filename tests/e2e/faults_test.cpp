@@ -26,7 +26,7 @@ protected:
     void SetUp() override {
         dir = makeTempDir("dozar-faults");
     }
-    void TearDown() override { fs::remove_all(dir); }
+    void TearDown() override { finishTempDir(dir); }
 
     // A working directory whose textures/ links every picture of the build but one, which
     // is a FIFO that nobody writes.

@@ -31,7 +31,7 @@ protected:
                                     prefix_ + " >" + root_ + "/install.log 2>&1";
         ASSERT_EQ(std::system(command.c_str()), 0) << readWholeFile(root_ + "/install.log");
     }
-    static void TearDownTestSuite() { fs::remove_all(root_); }
+    static void TearDownTestSuite() { finishTempDir(root_); }
 
     static std::string root_, prefix_;
 };
@@ -221,7 +221,7 @@ TEST(ScriptsRunHeadless, KeepsTheRecordInBuildScoreTxt) {
     EXPECT_NE(after.find("\nScore ", before.size()), std::string::npos) << after.substr(before.size());
     EXPECT_TRUE(fs::is_regular_file(caller + "/out.json"));
     EXPECT_FALSE(fs::exists(build / "out.json"));
-    fs::remove_all(caller);
+    finishTempDir(caller);
 }
 
 }  // namespace

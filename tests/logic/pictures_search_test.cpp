@@ -15,6 +15,7 @@
 #include "fake_glut.h"
 #include "logic_fixture.h"
 #include "scenery/pictures.h"
+#include "temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -23,10 +24,9 @@ namespace {
 class PictureSearchTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        base = fs::temp_directory_path() / ("dozar_picture_search_" + std::to_string(::getpid()));
-        fs::remove_all(base);
+        base = makeTempDir("dozar-picture-search");
     }
-    void TearDown() override { fs::remove_all(base); }
+    void TearDown() override { finishTempDir(base.string()); }
 
     // A candidate root (ending in '/') holding textures/ with every picture but those listed.
     std::string root(const std::string& name, const std::vector<PictureId>& without = {}) {

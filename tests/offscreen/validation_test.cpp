@@ -13,6 +13,7 @@
 
 #include "app/offscreen.h"
 #include "run_runner.h"
+#include "temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -48,14 +49,11 @@ private:
 class Validation : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/dozar-validation-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        dir = makeTempDir("dozar-validation");
         fs::create_directory_symlink(kBuildDir + "/textures", dir + "/textures");
     }
     void TearDown() override {
-        if (!HasFailure()) fs::remove_all(dir);
-        else std::printf("kept %s\n", dir.c_str());
+        finishTempDir(dir);
     }
 
     RunnerOutcome validate(const std::string& out, std::vector<std::string> more = {}) {

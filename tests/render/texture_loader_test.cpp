@@ -30,8 +30,7 @@ protected:
         dir = makeTempDir("dozar_texture");
     }
     void TearDown() override {
-        unlink(path().c_str());
-        rmdir(dir.c_str());
+        finishTempDir(dir);
         RenderTest::TearDown();
     }
 

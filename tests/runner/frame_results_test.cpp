@@ -552,7 +552,7 @@ protected:
     void SetUp() override {
         dir = makeTempDir("dozar-compare-test");
     }
-    void TearDown() override { fs::remove_all(dir); }
+    void TearDown() override { finishTempDir(dir); }
     std::string file(const std::string& name, const std::string& text) {
         std::ofstream(dir + "/" + name) << text;
         return dir + "/" + name;

@@ -29,7 +29,7 @@ protected:
     void SetUp() override {
         dir = makeTempDir("dozar-runner-test");
     }
-    void TearDown() override { fs::remove_all(dir); }
+    void TearDown() override { finishTempDir(dir); }
 
     std::string fake(const std::string& name, const std::string& script, bool executable = true) {
         const std::string path = dir + "/" + name;

@@ -71,7 +71,7 @@ protected:
     void TearDown() override {
         for (pid_t pid : started)
             if (!gone(pid)) kill(pid, SIGKILL);
-        fs::remove_all(dir);
+        finishTempDir(dir);
     }
 
     // dozar-run in the background, its output in files under dir named by tag.

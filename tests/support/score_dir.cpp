@@ -18,8 +18,7 @@ ScoreDir::ScoreDir() {
 ScoreDir::~ScoreDir() {
     std::error_code ignored;
     std::filesystem::current_path(previous_, ignored);
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ignored);
-    std::filesystem::remove_all(path_, ignored);
+    finishTempDir(path_);
 }
 
 bool ScoreDir::exists() const { return std::filesystem::exists(path_ + "/score.txt"); }

@@ -40,10 +40,7 @@ std::string makeWorkDir(const std::string& buildDir) {
     return dir;
 }
 
-void removeWorkDir(const std::string& dir) {
-    std::error_code ignored;
-    if (!dir.empty()) std::filesystem::remove_all(dir, ignored);
-}
+void removeWorkDir(const std::string& dir) { finishTempDir(dir); }
 
 DozarProcess::DozarProcess(const std::string& buildDir, const std::string& workDir, const std::string& program)
     : stderrPath_(workDir + "/stderr.txt"),

@@ -2,6 +2,8 @@
 
 #include <sstream>
 
+#include "core/runner_contract.h"
+
 namespace {
 
 // A day in microseconds: no run's stamp or length comes near it.
@@ -30,12 +32,13 @@ bool field(std::istream& in, const char* key, std::string& value, std::string& e
 bool parseFrameLog(const std::string& text, FrameLogFile& log, std::string& error) {
     std::istringstream in(text);
     std::string version, window, interval, length, frames;
-    if (!field(in, "dozar-frame-log", version, error)) return false;
-    if (version != "1") {
-        error = "the frame log is of version " + version + "; this runner reads version 1";
+    if (!field(in, kFrameLogMagic, version, error)) return false;
+    if (version != std::to_string(kFrameLogVersion)) {
+        error = "the frame log is of version " + version + "; this runner reads version " +
+                std::to_string(kFrameLogVersion);
         return false;
     }
-    log.version = 1;
+    log.version = kFrameLogVersion;
     if (!field(in, "vendor", log.vendor, error) || !field(in, "renderer", log.renderer, error) ||
         !field(in, "version", log.glVersion, error) || !field(in, "window", window, error) ||
         !field(in, "swap-control", log.swapControl, error) || !field(in, "swap-interval-0", interval, error) || !field(in, "length", length, error) ||

@@ -3,10 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "core/resolutions.h"
+
 struct RunnerOptions {
     // Index into the program's resolution choices: 0..6 windowed sizes, 7 full screen.
-    int resolutionIndex = 4;
-    int width = 800, height = 600;  // 0 x 0 for full screen
+    int resolutionIndex = kStartResolutionIndex;
+    int width = resolutionTable[kStartResolutionIndex].width;  // 0 x 0 for full screen
+    int height = resolutionTable[kStartResolutionIndex].height;
     bool demo = false;
     bool offscreen = false;  // the program's own off-screen run instead of an X server
     int repeat = 1;

@@ -2,13 +2,23 @@
 
 #include <regex>
 
+#include "core/runner_contract.h"
+
+namespace {
+
+// "(Sun|Mon|...) (Jan|Feb|...) dd hh:mm:ss yyyy"
+std::string datePattern() {
+    std::string days, months;
+    for (const char* day : kRecordDays) days += (days.empty() ? "" : "|") + std::string(day);
+    for (const char* month : kRecordMonths) months += (months.empty() ? "" : "|") + std::string(month);
+    return "(" + days + ") (" + months + ") \\d\\d \\d\\d:\\d\\d:\\d\\d \\d{4}";
+}
+
+}  // namespace
+
 RecordState parseScoreRecord(const std::string& text, ScoreRecord& record) {
-    static const std::regex complete(
-        "([^\n]*)\nResolution (\\d{1,9}) x (\\d{1,9})\nAverage FPS (\\d+\\.\\d)\nScore (\\d{1,18})\n\n");
-    static const std::regex date("(Sun|Mon|Tue|Wed|Thu|Fri|Sat) "
-                                 "(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) "
-                                 "\\d\\d \\d\\d:\\d\\d:\\d\\d \\d{4}");
-    // The digits are bounded so that stoi and stol cannot overflow.
+    static const std::regex complete(kRecordPattern);
+    static const std::regex date(datePattern());
     std::smatch m;
     if (!std::regex_search(text, m, complete, std::regex_constants::match_continuous)) {
         // The four lines and the empty line are written at once on close; until the empty

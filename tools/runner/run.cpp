@@ -15,8 +15,9 @@
 #include <memory>
 #include <sstream>
 
-#include "app/input.h"
 #include "core/film_length.h"
+#include "core/resolutions.h"
+#include "core/runner_contract.h"
 #include "failure.h"
 #include "frame_log_file.h"
 #include "frame_stats.h"
@@ -98,14 +99,12 @@ size_t changedPixels(const Picture& a, const Picture& b) {
 size_t screenChange(const Picture& picture) { return size_t(picture.width * picture.height / 5); }
 // The check mark moving from one box to another.
 constexpr size_t kCheckMarkChange = 50;
-// The resolution the program starts with, whose box is already marked.
-constexpr int kProgramStartResolution = 4;
 constexpr int kClickTries = 3;
 constexpr int kClickEffectMs = 2500;
 
 // The program's own line when it could not write its record.
 std::string recordFailureMessage(const std::string& standardError) {
-    for (const char* start : {"There was an error opening score.txt", "There was an error writing score.txt"}) {
+    for (const char* start : {kScoreOpenError, kScoreWriteError}) {
         const size_t at = standardError.find(start);
         if (at == std::string::npos) continue;
         const size_t end = standardError.find('\n', at);
@@ -214,7 +213,7 @@ void Run::prepareWorkDir() {
     // Without them there, the program looks beside itself and in its installed data, and says
     // when it finds none (see launch).
     if (!fs::exists(link) && fs::is_directory(textures)) fs::create_directory_symlink(textures, link, error);
-    scorePath_ = workDir_ + "/score.txt";
+    scorePath_ = workDir_ + "/" + kScoreFileName;
     struct stat info {};
     scoreOffset_ = stat(scorePath_.c_str(), &info) == 0 ? std::streamoff(info.st_size) : 0;
 }
@@ -249,7 +248,7 @@ void Run::launch() {
     deadline_ = monotonicMs() + long(effectiveTimeout(options_) * 1000.0);
     // Every run the runner starts keeps its frame log, outside the working directory.
     frameLogPath_ = temp_.path() + "/frames.log";
-    setenv("DOZAR_FRAME_LOG", frameLogPath_.c_str(), 1);
+    setenv(kFrameLogVariable, frameLogPath_.c_str(), 1);
     program_ = std::make_unique<ProgramProcess>(programPath_, workDir_, temp_.path() + "/stderr.txt");
     window_ = std::make_unique<ProgramWindow>();
     const long windowDeadline = monotonicMs() + kWindowTimeoutMs;
@@ -342,7 +341,7 @@ void Run::refuseMissingPictures() {
 void Run::chooseResolutionAndStart() {
     clickUntilChanged(kSettingsSpot, "settings button", screenChange);
     const Spot box = centreOf(kResolutionBoxes[options_.resolutionIndex]);
-    if (options_.resolutionIndex == kProgramStartResolution) {
+    if (options_.resolutionIndex == kStartResolutionIndex) {
         window_->click(box.x, box.y, kHoldMs);
         waitMs(kSettleMs);
     } else {
@@ -496,7 +495,7 @@ void Run::demo() {
     if (!readFrom(scorePath_, scoreOffset_).empty()) throw RunFailure("the demo run wrote a record to score.txt");
     int x = 0, y = 0, w = 0, h = 0;
     window_->geometry(x, y, w, h);
-    if (options_.resolutionIndex != 2 && w == kMenuWidth && h == kMenuHeight)
+    if (options_.resolutionIndex != kMenuResolutionIndex && w == kMenuWidth && h == kMenuHeight)
         throw RunFailure("the demo run stopped by itself: the window is back at the menu's 512 x 384");
 }
 
@@ -557,7 +556,7 @@ void Run::offscreenBenchmark(RunResult& result) {
     clickTime_ = monotonicMs();
     result.startedAt = isoDateNow();
     frameLogPath_ = temp_.path() + "/frames.log";
-    setenv("DOZAR_FRAME_LOG", frameLogPath_.c_str(), 1);
+    setenv(kFrameLogVariable, frameLogPath_.c_str(), 1);
     program_ = std::make_unique<ProgramProcess>(programPath_, workDir_, temp_.path() + "/stderr.txt",
                                                 std::vector<std::string>{"--offscreen", "--size",
                                                                          std::to_string(options_.width) + "x" +

@@ -12,6 +12,7 @@
 #include "common/noise.h"
 #include "core/film_length.h"
 #include "core/identity.h"
+#include "core/resolutions.h"
 #include "pictures/menu_layout.h"
 #include "pictures/scene_parts.h"
 
@@ -468,12 +469,12 @@ Image makeSettingsPicture() {
     cairo_rectangle(cr, mx, my, mw, mh);
     setColour(cr, 0x050b16);
     cairo_fill(cr);
-    const int sizes[7][2] = {{320, 240}, {400, 300}, {512, 384}, {640, 480},
-                             {800, 600}, {1024, 768}, {1280, 1024}};
-    for (int i = 6; i >= 0; --i) {
-        const double w = mw * sizes[i][0] / 1280.0, h = mh * sizes[i][1] / 1024.0;
+    const Resolution& largest = resolutionTable[kResolutionCount - 1];
+    for (int i = kResolutionCount - 1; i >= 0; --i) {
+        const double w = mw * resolutionTable[i].width / double(largest.width);
+        const double h = mh * resolutionTable[i].height / double(largest.height);
         cairo_rectangle(cr, mx + 0.5, my + 0.5, w - 1, h - 1);
-        const double k = i / 6.0;
+        const double k = i / double(kResolutionCount - 1);
         cairo_set_source_rgba(cr, lerp(0.95, 0.25, k), lerp(0.65, 0.5, k), lerp(0.25, 0.85, k), 0.9);
         cairo_set_line_width(cr, 1.0);
         cairo_stroke(cr);
