@@ -156,13 +156,22 @@ TEST_F(InstallEndToEnd, ManPagesDescribeEveryOptionOfTheUsage) {
 TEST_F(InstallEndToEnd, LauncherTakesRelativeFoldersFromWhereItWasStarted) {
     const std::string elsewhere = root_ + "/started-here", data = root_ + "/xdg-moments";
     fs::create_directories(elsewhere);
+    const struct {
+        std::vector<std::string> args;
+        const char* written;  // relative to where the launcher was started
+    } cases[] = {
+        {{"--moments", "shots", "--size", "64x48"}, "shots"},
+        {{"--validate=checks", "--junit", "report.xml", "--size", "64x48", "--moments-per-scene", "1"}, "report.xml"},
+    };
     setenv("XDG_DATA_HOME", data.c_str(), 1);
-    const RunnerOutcome o = runCommand(prefix_ + "/bin/qor-dozar", root_,
-                                       {"--moments", "shots", "--size", "64x48"}, true, elsewhere);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.written);
+        const RunnerOutcome o = runCommand(prefix_ + "/bin/qor-dozar", root_, c.args, true, elsewhere);
+        EXPECT_EQ(o.status, 0) << o.err;
+        EXPECT_TRUE(fs::exists(elsewhere + "/" + c.written)) << o.out << o.err;
+        EXPECT_FALSE(fs::exists(data + "/qor-dozar/" + c.written));
+    }
     unsetenv("XDG_DATA_HOME");
-    EXPECT_EQ(o.status, 0) << o.err;
-    EXPECT_TRUE(fs::is_directory(elsewhere + "/shots")) << o.out << o.err;
-    EXPECT_FALSE(fs::exists(data + "/qor-dozar/shots"));
 }
 
 // The Debian package built from this tree, as lintian sees it: no error, no warning, and

@@ -98,7 +98,7 @@ protected:
     void SetUp() override {
         root = makeTempDir("dozar-sensors");
     }
-    void TearDown() override { fs::remove_all(root); }
+    void TearDown() override { finishTempDir(root); }
 
     void write(const Files& files) {
         for (const auto& [path, text] : files) {

@@ -37,8 +37,7 @@ protected:
         }
     }
     void TearDown() override {
-        if (!HasFailure()) fs::remove_all(dir);
-        else std::printf("kept %s\n", dir.c_str());
+        finishTempDir(dir);
     }
 
     StressLog log() {

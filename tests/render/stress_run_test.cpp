@@ -68,7 +68,7 @@ protected:
         useToolkit(nullptr);
         resetFakeGlut();
         fs::current_path(previous);
-        if (!HasFailure()) fs::remove_all(dir);
+        finishTempDir(dir);
     }
 
     StressLog readLog() {

@@ -65,7 +65,7 @@ protected:
         dir = makeTempDir("dozar-stress-results");
     }
     void TearDown() override {
-        if (!HasFailure()) fs::remove_all(dir);
+        finishTempDir(dir);
     }
     std::string dir;
 };
