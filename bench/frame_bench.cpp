@@ -36,10 +36,8 @@ int main(int argc, char** argv) {
     const int frames = argc > 1 ? std::atoi(argv[1]) : 40;
     OffscreenContext context(kBenchWidth, kBenchHeight);
     glViewport(0, 0, kBenchWidth, kBenchHeight);
-    setUpGlState();
-    loadAllTextures();
     useOffscreenToolkit(kBenchWidth, kBenchHeight, true);
-    resolutionIndex = kStartResolutionIndex;
+    prepareOffscreenFilm();
 
     std::printf("Frame time at %d x %d on %s, %d frames each\n", kBenchWidth, kBenchHeight,
                 reinterpret_cast<const char*>(glGetString(GL_RENDERER)), frames);
@@ -47,44 +45,27 @@ int main(int argc, char** argv) {
     const double menu = millisecondsPerFrame(frames);
     std::printf("%-10s %10.2f %10.1f\n", "menu", menu, 1000.0 / menu);
 
-    setClock(kClick - 5);
-    timelineTick(0);
-    sceneNumber = 1;
-    menuScreen = 0;
-    setClock(kClick);
-    timelineTick(0);
+    startSteppedRun(kBenchWidth, kBenchHeight);
     double total = 0;
-    int sceneStart = 0;  // run time, ms
-    for (const SceneScript& scene : filmScript) {
-        playTo((sceneStart + scene.endTime) / 2);
-        sceneStart = scene.endTime;
+    for (int scene = 1; scene <= kSceneCount; ++scene) {
+        stepFilmTo(sceneMiddleMs(scene));
         const double ms = millisecondsPerFrame(frames);
         total += ms;
         std::printf("scene %-4d %10.2f %10.1f\n", sceneNumber, ms, 1000.0 / ms);
     }
-    const double scenes = double(filmScript.size());
-    std::printf("%-10s %10.2f %10.1f\n", "mean", total / scenes, 1000.0 * scenes / total);
+    std::printf("%-10s %10.2f %10.1f\n", "mean", total / kSceneCount, 1000.0 * kSceneCount / total);
 
-    // The whole film's ticks, without drawing.
-    setClock(kClick - 5);
-    sceneNumber = 0;
-    menuScreen = 1;
-    timelineTick(0);
-    sceneNumber = 1;
-    menuScreen = 0;
-    setClock(kClick);
+    // The whole film's ticks (and the counter's timer), without drawing.
+    startSteppedRun(kBenchWidth, kBenchHeight);
     const auto start = Clock::now();
-    timelineTick(0);
-    const int filmEnd = filmScript.back().endTime;
-    playTo(filmEnd);
+    stepFilmTo(kFilmLengthMs);
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    const int ticks = filmEnd / kTickPeriodMs + 1;
+    const int ticks = kFilmLengthMs / kTickPeriodMs;
     std::printf("timeline: %d ticks in %.2f ms, %.0f ns per tick\n", ticks, seconds * 1000, seconds * 1e9 / ticks);
 
     // What the off-screen front end adds to each frame: its loop's check of the timer queue
     // and of the redisplay flag, with two timers waiting as in a run.
     useOffscreenToolkit(kBenchWidth, kBenchHeight, true);
-    setClock(0);
     toolkitTimer(5, timelineTick, 0);
     toolkitTimer(1000, fpsTimerTick, 0);
     constexpr int kLoops = 1000000;

@@ -25,9 +25,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Mid-scene run times, ms.
-const int kSceneMiddles[9] = {9000, 23000, 38000, 49500, 54000, 61000, 80000, 97000, 105700};
-
 double secondsFor(int frames) {
     glFinish();
     const auto start = Clock::now();
@@ -45,13 +42,13 @@ int main(int argc, char** argv) {
     const int frames = argc > 1 ? std::atoi(argv[1]) : 200;
     OffscreenContext context(kBenchWidth, kBenchHeight);
     glViewport(0, 0, kBenchWidth, kBenchHeight);
-    setUpGlState();
-    loadAllTextures();
     // The film steps on the off-screen toolkit's clock; the stamps read the monotonic one.
     useOffscreenToolkit(kBenchWidth, kBenchHeight, true);
-    resolutionIndex = kStartResolutionIndex;
+    prepareOffscreenFilm();
 
-    const std::string logPath = "/tmp/dozar-frame-log-bench-" + std::to_string(getpid()) + ".log";
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string logPath = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/dozar-frame-log-bench-" +
+                                std::to_string(getpid()) + ".log";
     openFrameLog(logPath.c_str());
     frameLogQueryRenderer();
 
@@ -59,15 +56,10 @@ int main(int argc, char** argv) {
                 kBenchHeight, reinterpret_cast<const char*>(glGetString(GL_RENDERER)), frames);
     std::printf("%-8s %12s %12s %10s\n", "scene", "off frames/s", "on frames/s", "on - off");
 
-    setClock(kClick - 5);
-    timelineTick(0);
-    sceneNumber = 1;
-    menuScreen = 0;
-    setClock(kClick);
-    timelineTick(0);
+    startSteppedRun(kBenchWidth, kBenchHeight);
     double offTotal = 0, onTotal = 0;
-    for (int scene = 1; scene <= 9; ++scene) {
-        playTo(kSceneMiddles[scene - 1]);
+    for (int scene = 1; scene <= kSceneCount; ++scene) {
+        stepFilmTo(sceneMiddleMs(scene));
         for (int i = 0; i < 3; ++i) displayFrame();
         double offSeconds = 0, onSeconds = 0;
         for (int turn = 0; turn < kTurns; ++turn) {
@@ -81,7 +73,7 @@ int main(int argc, char** argv) {
         onTotal += onSeconds;
         std::printf("scene %-2d %12.1f %12.1f %+9.2f%%\n", sceneNumber, off, on, 100.0 * (on - off) / off);
     }
-    const double off = 9 * frames / offTotal, on = 9 * frames / onTotal;
+    const double off = kSceneCount * frames / offTotal, on = kSceneCount * frames / onTotal;
     std::printf("%-8s %12.1f %12.1f %+9.2f%%\n", "film", off, on, 100.0 * (on - off) / off);
 
     // The cost per stamp alone, without drawing, and the write at the run's end.
@@ -89,7 +81,7 @@ int main(int argc, char** argv) {
     frameLogRunStarted();
     constexpr int kStamps = 1000000;
     auto start = Clock::now();
-    for (int i = 0; i < kStamps; ++i) frameLogFrame(1 + i % 9);
+    for (int i = 0; i < kStamps; ++i) frameLogFrame(1 + i % kSceneCount);
     const double stampNs = std::chrono::duration<double, std::nano>(Clock::now() - start).count() / kStamps;
     start = Clock::now();
     frameLogRunEnded(false, kBenchWidth, kBenchHeight);

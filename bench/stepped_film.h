@@ -1,25 +1,15 @@
 #pragma once
-// The film played on the off-screen toolkit's stepped clock for the benches: exact 5 ms
-// ticks, whatever the drawing costs.
+// The benches play the film through the program's own stepped driver (startSteppedRun and
+// stepFilmTo in app/offscreen.h) at the resolution the program starts with.
 #include "app/offscreen.h"
-#include "app/tick.h"
-#include "timeline/timeline.h"
+#include "core/film_length.h"
+#include "core/resolutions.h"
 
-constexpr int kBenchWidth = 800;
-constexpr int kBenchHeight = 600;
-constexpr int kClick = 1000;  // ms on the stepped clock
+constexpr int kBenchWidth = resolutionTable[kStartResolutionIndex].width;
+constexpr int kBenchHeight = resolutionTable[kStartResolutionIndex].height;
 
-inline int steppedMs = 0;
-
-inline void setClock(int ms) {
-    steppedMs = ms;
-    setSteppedClock(ms);
-}
-
-// Ticks every 5 ms of run time up to runTime.
-inline void playTo(int runTime) {
-    for (int t = steppedMs - kClick + 5; t <= runTime; t += 5) {
-        setClock(kClick + t);
-        timelineTick(0);
-    }
+// Run time halfway through a scene (1..kSceneCount), ms.
+constexpr int sceneMiddleMs(int scene) {
+    const int start = scene > 1 ? kSceneEndMs[scene - 2] : 0;
+    return (start + kSceneEndMs[scene - 1]) / 2;
 }

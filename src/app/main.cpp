@@ -9,6 +9,7 @@
 
 #include "app/command_line.h"
 #include "app/startup.h"
+#include "core/messages.h"
 #include "core/identity.h"
 
 namespace {
@@ -50,7 +51,7 @@ int main(int argc, char** argv) {
     const std::vector<const char*> ours = withoutToolkitOptions(argc, argv);
     CommandLine options;
     if (!parseCommandLine(int(ours.size()), ours.data(), true, options, error)) {
-        std::fprintf(stderr, "%s: %s; see %s --help\n", kProgramName, error.c_str(), kProgramName);
+        printError("%s; see %s --help", error.c_str(), kProgramName);
         return 2;
     }
     if (!wantsWindow(argc, argv)) return runDozar(argc, argv);

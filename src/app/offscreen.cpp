@@ -9,6 +9,7 @@
 
 #include "app/frame.h"
 #include "app/input.h"
+#include "core/messages.h"
 #include "core/renderer_kind.h"
 #include "app/score.h"
 #include "app/startup.h"
@@ -144,8 +145,8 @@ int runOffscreenBenchmark(const OffscreenSettings& settings) {
         std::printf("Renderer: %s (%s, %s)\n", renderer, context.platform().c_str(), context.surfaceName());
         std::fflush(stdout);
         if (isSoftwareRenderer(renderer))
-            std::fprintf(stderr, "dozar: warning: the renderer '%s' is a software rasterizer: this measures the "
-                                 "CPU, not a graphics driver\n", renderer);
+            printWarning("the renderer '%s' is a software rasterizer: this measures the "
+                         "CPU, not a graphics driver", renderer);
         if (frameLogOn()) {
             frameLogQueryRenderer();
             // No swap here, so nothing waits for a retrace.
@@ -187,7 +188,7 @@ int runOffscreenBenchmark(const OffscreenSettings& settings) {
         return 0;
     } catch (const std::exception& error) {
         useToolkit(nullptr);
-        std::fprintf(stderr, "dozar: off-screen run failed: %s\n", error.what());
+        printError("off-screen run failed: %s", error.what());
         return 1;
     }
 }
@@ -211,22 +212,28 @@ std::vector<FilmMoment> filmMoments(int perScene) {
 
 namespace {
 
-void resetRun(int width, int height) {
+int steppedNow = 0;  // ms on the stepped clock
+
+}  // namespace
+
+void startSteppedRun(int width, int height) {
     resetDozarState();
     resetTimeline();
     useOffscreenToolkit(width, height, true);
+    displayFrame();  // the main menu, shown before the click
+    startOffscreenRun(width, height);
+    steppedNow = 0;
+    setSteppedClock(steppedNow);
+    if (!runDueTimers()) throw std::runtime_error("a timer could not be set");  // the run starts at 0 ms
 }
 
-// Ticks up to run time runMs.
-void stepTo(int runMs, int& now) {
-    while (now - runStartTime < runMs) {
-        now += kTickPeriodMs;
-        setSteppedClock(now);
+void stepFilmTo(int runMs) {
+    while (steppedNow - runStartTime < runMs) {
+        steppedNow += kTickPeriodMs;
+        setSteppedClock(steppedNow);
         if (!runDueTimers()) throw std::runtime_error("a timer could not be set");
     }
 }
-
-}  // namespace
 
 void renderFilmMoments(int width, int height, const std::vector<FilmMoment>& moments,
                        const std::function<void(const FilmMoment&, const Frame&)>& take) {
@@ -240,14 +247,10 @@ void stepFilmMoments(int width, int height, const std::vector<FilmMoment>& momen
     Frame frame(size_t(width) * size_t(height) * 3);
     Frame rows(frame.size());
     for (const FilmMoment& moment : moments) {
-        resetRun(width, height);
-        displayFrame();  // the main menu, shown before the click
-        startOffscreenRun(width, height);
-        int now = 0;
-        if (!runDueTimers()) throw std::runtime_error("a timer could not be set");  // the run starts at 0 ms
-        stepTo(moment.runTimeMs - kTickPeriodMs, now);
+        startSteppedRun(width, height);
+        stepFilmTo(moment.runTimeMs - kTickPeriodMs);
         displayFrame();
-        stepTo(moment.runTimeMs, now);
+        stepFilmTo(moment.runTimeMs);
         displayFrame();
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, rows.data());

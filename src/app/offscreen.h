@@ -34,6 +34,15 @@ void prepareOffscreenFilm();
 // the run's size chosen, the film's first scene next.
 void startOffscreenRun(int width, int height);
 
+// One run of the film in exact timeline ticks on the stepped clock, started as a person
+// starts it: from the program's start values, a frame of the main menu, then the click on
+// the benchmark button (the first tick starts the run at 0 ms). Validation, the stress
+// checks, the benches and the tests step the film through these two. Needs a current
+// context of width x height that prepareOffscreenFilm has readied.
+void startSteppedRun(int width, int height);
+// Ticks the run up to run time runMs (ms after the run started); never backwards.
+void stepFilmTo(int runMs);
+
 // Plays one benchmark run of the film as the windowed program would after a click on the
 // benchmark button, appends its record to score.txt and prints the renderer and the score.
 // Returns the exit status.

@@ -17,6 +17,7 @@
 #include "app/stress.h"
 #include "app/validation.h"
 #include "app/vsync.h"
+#include "core/messages.h"
 #include "core/frame_log.h"
 #include "core/state.h"
 #include "core/toolkit.h"
@@ -98,7 +99,7 @@ int runWithoutWindow(int argc, char** argv) {
     CommandLine options;
     std::string error;
     if (!parseCommandLine(argc, argv, true, options, error)) {
-        std::fprintf(stderr, "%s: %s; see %s --help\n", kProgramName, error.c_str(), kProgramName);
+        printError("%s; see %s --help", error.c_str(), kProgramName);
         return 2;
     }
     if (options.frontEnd == FrontEnd::kListDevices) return listDevices();
@@ -146,7 +147,7 @@ int runDozar(int argc, char** argv, Display* checked) {
     CommandLine options;
     std::string error;
     if (!parseCommandLine(argc, argv, true, options, error)) {
-        std::fprintf(stderr, "%s: %s; see %s --help\n", kProgramName, error.c_str(), kProgramName);
+        printError("%s; see %s --help", error.c_str(), kProgramName);
         return 2;
     }
     choosePictureRoot(options);

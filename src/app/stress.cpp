@@ -14,6 +14,7 @@
 
 #include "app/frame.h"
 #include "app/validation.h"
+#include "core/messages.h"
 #include "core/gl.h"
 #include "core/state.h"
 #include "core/toolkit.h"
@@ -99,7 +100,7 @@ int StressRun::run() {
                                                                  settings_.validation.referencePictures,
                                                                  moments_.size(), error);
         if (reference_.empty()) {
-            std::fprintf(stderr, "dozar: the reference side failed: %s\n", error.c_str());
+            printError("the reference side failed: %s", error.c_str());
             return 1;
         }
     }
@@ -160,7 +161,7 @@ int StressRun::run() {
     if (sampler_ && sampler_->dropped() > 0) std::printf("%lu sensor samples found no room and were left out\n", sampler_->dropped());
     std::fputs(formatStressSummary(summary_, missing).c_str(), stdout);
     if (!written_ || std::fflush(log_) != 0) {
-        std::fprintf(stderr, "dozar: cannot write the stress log in %s\n", settings_.dir.c_str());
+        printError("cannot write the stress log in %s", settings_.dir.c_str());
         return 1;
     }
     return summary_.artifacts > 0 ? kStressArtifactStatus : 0;
@@ -305,7 +306,7 @@ void StressRun::reportArtifact(StressArtifact artifact, const Frame& tested, con
                 artifact.afterPass, double(artifact.us) / 1e6, artifact.scene, artifact.runTimeMs,
                 self ? "differs from the first check" : "fails against the software rasterizer", artifact.psnrDb,
                 artifact.offShare * 100.0, stem.c_str());
-    if (!pictures) std::fprintf(stderr, "dozar: cannot write the pictures %s-*.png\n", stem.c_str());
+    if (!pictures) printError("cannot write the pictures %s-*.png", stem.c_str());
 }
 
 void StressRun::takeSamples() {
@@ -329,13 +330,13 @@ void StressRun::logMemory() { logLine("memory " + std::to_string(sinceStart()) +
 
 int runStressOnCurrentContext(const StressSettings& settings) {
     if (mkdir(settings.dir.c_str(), 0777) != 0 && errno != EEXIST) {
-        std::fprintf(stderr, "dozar: cannot make %s: %s\n", settings.dir.c_str(), std::strerror(errno));
+        printError("cannot make %s: %s", settings.dir.c_str(), std::strerror(errno));
         return 1;
     }
     const std::string path = settings.dir + "/" + kStressLogName;
     std::FILE* log = std::fopen(path.c_str(), "w");
     if (log == nullptr) {
-        std::fprintf(stderr, "dozar: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
+        printError("cannot write %s: %s", path.c_str(), std::strerror(errno));
         return 1;
     }
     stopAsked = 0;
@@ -350,7 +351,7 @@ int runStressOnCurrentContext(const StressSettings& settings) {
         status = run.run();
     } catch (const std::exception& error) {
         useToolkit(nullptr);
-        std::fprintf(stderr, "dozar: stress run failed: %s\n", error.what());
+        printError("stress run failed: %s", error.what());
     }
     sigaction(SIGINT, &oldInt, nullptr);
     sigaction(SIGTERM, &oldTerm, nullptr);
@@ -367,7 +368,7 @@ int runStress(const StressSettings& settings) {
         std::fflush(stdout);
         return runStressOnCurrentContext(settings);
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "dozar: stress run failed: %s\n", error.what());
+        printError("stress run failed: %s", error.what());
         return 1;
     }
 }

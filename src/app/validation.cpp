@@ -16,6 +16,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/messages.h"
 #include "core/renderer_kind.h"
 #include "core/toolkit.h"
 #include "platform/png_file.h"
@@ -405,14 +406,14 @@ int writeSoftwareMoments(const OffscreenSettings& settings) {
                           });
         return written && std::fflush(stdout) == 0 ? 0 : 1;
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "dozar: the reference side failed: %s\n", error.what());
+        printError("the reference side failed: %s", error.what());
         return 1;
     }
 }
 
 int writeMomentPictures(const std::string& dir, const OffscreenSettings& settings) {
     if (!makeDirectory(dir)) {
-        std::fprintf(stderr, "dozar: cannot make %s\n", dir.c_str());
+        printError("cannot make %s", dir.c_str());
         return 1;
     }
     try {
@@ -422,20 +423,20 @@ int writeMomentPictures(const std::string& dir, const OffscreenSettings& setting
                           [&](const FilmMoment& moment, const Frame& frame) {
                               const std::string path = dir + "/" + momentName(moment) + ".png";
                               if (!writeFrame(path, settings.width, settings.height, frame)) {
-                                  std::fprintf(stderr, "dozar: cannot write %s\n", path.c_str());
+                                  printError("cannot write %s", path.c_str());
                                   written = false;
                               }
                           });
         return written ? 0 : 1;
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "dozar: %s\n", error.what());
+        printError("%s", error.what());
         return 1;
     }
 }
 
 int runValidation(const std::string& dir, const OffscreenSettings& settings, const ValidationSettings& validation) {
     if (!makeDirectory(dir)) {
-        std::fprintf(stderr, "dozar: cannot make %s\n", dir.c_str());
+        printError("cannot make %s", dir.c_str());
         return 2;
     }
     const std::vector<FilmMoment> moments = filmMoments(settings.momentsPerScene);
@@ -460,8 +461,8 @@ int runValidation(const std::string& dir, const OffscreenSettings& settings, con
             std::printf("Self-check only: both sides draw with %s, so this checks the program and the stepping, "
                         "not a driver\n", tested.c_str());
         else if (isSoftwareRenderer(tested))
-            std::fprintf(stderr, "dozar: warning: the tested renderer '%s' is a software rasterizer, not a graphics "
-                                 "driver\n", tested.c_str());
+            printWarning("the tested renderer '%s' is a software rasterizer, not a graphics "
+                         "driver", tested.c_str());
         std::fflush(stdout);
 
         MomentProgress progress(moments.size());
@@ -483,7 +484,7 @@ int runValidation(const std::string& dir, const OffscreenSettings& settings, con
                 written = writeFrame(result.pictures[2], settings.width, settings.height + kDifferenceScaleHeight,
                                      differencePicture(frame, software, settings.width, settings.height)) &&
                           written;
-                if (!written) std::fprintf(stderr, "dozar: cannot write the pictures of %s\n", stem.c_str());
+                if (!written) printError("cannot write the pictures of %s", stem.c_str());
             }
             const auto now = std::chrono::steady_clock::now();
             result.seconds = std::chrono::duration<double>(now - started).count();
@@ -495,7 +496,7 @@ int runValidation(const std::string& dir, const OffscreenSettings& settings, con
         if (!reference.finish()) throw std::runtime_error("the reference side ended with a failure");
     } catch (const std::exception& error) {
         std::fflush(stdout);
-        std::fprintf(stderr, "dozar: %s\n", error.what());
+        printError("%s", error.what());
         return 2;
     }
     const long failed = std::count_if(results.begin(), results.end(), [](const MomentResult& r) {
@@ -503,7 +504,7 @@ int runValidation(const std::string& dir, const OffscreenSettings& settings, con
     });
     std::printf("%ld of %zu moments pass (%s)\n", long(moments.size()) - failed, moments.size(), thresholds);
     if (!validation.junitPath.empty() && !writeJunit(validation.junitPath, title, results, thresholds)) {
-        std::fprintf(stderr, "dozar: cannot write %s\n", validation.junitPath.c_str());
+        printError("cannot write %s", validation.junitPath.c_str());
         return 2;
     }
     return failed == 0 ? 0 : 1;

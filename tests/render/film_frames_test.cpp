@@ -1,42 +1,32 @@
 // Frames of the film as the program draws them (its frame routine, its generated pictures,
-// the timeline played on a fake clock), written to previews/ in the working directory for
-// people to look at, and checked for the cloud sky that encloses the camera.
+// the timeline stepped by the program's own stepped driver), written to previews/ in the
+// working directory for people to look at, and checked for the cloud sky that encloses the
+// camera.
 #include <filesystem>
 #include <string>
 
 #include "app/frame.h"
+#include "app/offscreen.h"
 #include "app/startup.h"
 #include "app/tick.h"
 #include "core/state.h"
+#include "core/toolkit.h"
 #include "fake_glut.h"
 #include "render_fixture.h"
 #include "timeline/timeline.h"
 
 namespace {
 
-constexpr int kClick = 1000;  // ms on the fake clock
-
 class FilmFramesTest : public RenderTest {
 protected:
     void SetUp() override {
         RenderTest::SetUp();
-        loadAllTextures();
+        useOffscreenToolkit(kWidth, kHeight, true);
+        prepareOffscreenFilm();
     }
-
-    // The benchmark button's click, then ticks every 5 ms up to run time `until`.
-    void playTo(int until) {
-        if (sceneNumber == 0) {
-            fakeGlut().elapsedMs = kClick - 5;
-            timelineTick(0);
-            sceneNumber = 1;
-            menuScreen = 0;
-            fakeGlut().elapsedMs = kClick;
-            timelineTick(0);
-        }
-        for (int t = fakeGlut().elapsedMs - kClick + 5; t <= until; t += 5) {
-            fakeGlut().elapsedMs = kClick + t;
-            timelineTick(0);
-        }
+    void TearDown() override {
+        useToolkit(nullptr);
+        RenderTest::TearDown();
     }
 };
 
@@ -53,9 +43,10 @@ TEST_F(FilmFramesTest, CloudSkyEnclosesTheCameraWhereverTheFilmTakesIt) {
         {80000, 7, "s7_orbit"},      {97000, 8, "s8_turn"},       {105700, 9, "s9_break"},
     };
     std::filesystem::create_directories("previews");
+    startSteppedRun(kWidth, kHeight);
     for (const auto& m : moments) {
         SCOPED_TRACE(m.name);
-        playTo(m.runTime);
+        stepFilmTo(m.runTime);
         ASSERT_EQ(sceneNumber, m.scene);
         displayFrame();
         saveFramePng(std::string("previews/film_") + m.name + ".png", kWidth, kHeight);
