@@ -5,11 +5,12 @@
 #include <functional>
 #include <vector>
 
+#include "core/resolutions.h"
 #include "platform/offscreen_context.h"
 
 struct OffscreenSettings {
-    int width = 800;   // px
-    int height = 600;  // px
+    int width = resolutionTable[kStartResolutionIndex].width;    // px
+    int height = resolutionTable[kStartResolutionIndex].height;  // px
     int device = kFirstGpuDevice;
     SurfaceChoice surface = SurfaceChoice::kAuto;
     int momentsPerScene = 2;  // for --validate and --moments

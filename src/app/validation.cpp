@@ -16,6 +16,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/command_line.h"
+#include "core/identity.h"
 #include "core/messages.h"
 #include "core/renderer_kind.h"
 #include "core/toolkit.h"
@@ -69,11 +71,15 @@ void pointAt(std::vector<std::string>& strings, std::vector<char*>& pointers) {
 // Starts this program as the reference side; its standard output is the returned pipe.
 pid_t startReferenceSide(const OffscreenSettings& settings, const std::string& referencePictures, int& output) {
     ReferenceCommand command;
-    command.arguments = {"dozar", "--software-moments", "--size",
+    const auto option = [](const char* name) { return std::string("--") + name; };
+    command.arguments = {kProgramName,
+                         option(kReferenceSideOption),
+                         option(kSizeOption),
                          std::to_string(settings.width) + "x" + std::to_string(settings.height),
-                         "--moments-per-scene", std::to_string(settings.momentsPerScene)};
+                         option(kMomentsPerSceneOption),
+                         std::to_string(settings.momentsPerScene)};
     if (!referencePictures.empty()) {
-        command.arguments.push_back("--pictures");
+        command.arguments.push_back(option(kPicturesOption));
         command.arguments.push_back(referencePictures);
     }
     std::vector<std::string> current;
