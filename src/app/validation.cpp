@@ -21,6 +21,7 @@
 #include "core/messages.h"
 #include "core/renderer_kind.h"
 #include "core/toolkit.h"
+#include "core/xml_text.h"
 #include "platform/png_file.h"
 
 extern char** environ;
@@ -180,20 +181,6 @@ std::string figuresText(const FrameComparison& result) {
     return text;
 }
 
-std::string xmlEscaped(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
-
 struct MomentResult {
     FilmMoment moment;
     FrameComparison comparison;
@@ -215,16 +202,16 @@ bool writeJunit(const std::string& path, const std::string& title, const std::ve
     std::fprintf(file, "<testsuites>\n<testsuite name=\"dozar validation\" tests=\"%zu\" failures=\"%d\" errors=\"0\" "
                        "time=\"%.3f\">\n", results.size(), failures, seconds);
     std::fprintf(file, "  <properties><property name=\"comparison\" value=\"%s\"/><property name=\"thresholds\" "
-                       "value=\"%s\"/></properties>\n", xmlEscaped(title).c_str(), xmlEscaped(thresholds).c_str());
+                       "value=\"%s\"/></properties>\n", xmlText(title).c_str(), xmlText(thresholds).c_str());
     for (const MomentResult& r : results) {
         std::string details = figuresText(r.comparison);
         for (const std::string& picture : r.pictures) details += "\n" + picture;
         std::fprintf(file, "  <testcase classname=\"dozar.validation.scene%d\" name=\"%s\" time=\"%.3f\">\n",
                      r.moment.scene, momentName(r.moment).c_str(), r.seconds);
         if (!r.comparison.passes)
-            std::fprintf(file, "    <failure message=\"%s\">%s</failure>\n", xmlEscaped(figuresText(r.comparison)).c_str(),
-                         xmlEscaped(details).c_str());
-        std::fprintf(file, "    <system-out>%s</system-out>\n  </testcase>\n", xmlEscaped(details).c_str());
+            std::fprintf(file, "    <failure message=\"%s\">%s</failure>\n", xmlText(figuresText(r.comparison)).c_str(),
+                         xmlText(details).c_str());
+        std::fprintf(file, "    <system-out>%s</system-out>\n  </testcase>\n", xmlText(details).c_str());
     }
     std::fprintf(file, "</testsuite>\n</testsuites>\n");
     return std::fclose(file) == 0;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/xml_text.h"
 #include "json_reader.h"
 
 namespace {
@@ -130,20 +131,6 @@ Verdict verdictFor(const RatioTest& test, bool rejected) {
 }
 
 std::string sceneName(int index) { return "scene " + std::to_string(index + 1); }
-
-std::string xmlText(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += static_cast<unsigned char>(c) < 0x20 && c != '\n' && c != '\t' ? ' ' : c;
-        }
-    }
-    return out;
-}
 
 }  // namespace
 

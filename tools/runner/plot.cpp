@@ -38,13 +38,7 @@ public:
     double y(double fps) const { return height_ - kBottom - fps / maxFps_ * (height_ - kTop - kBottom); }
 
     void text(double px, double py, const std::string& s, double size, double alignX, bool bold = false) {
-        cairo_select_font_face(cr_, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,
-                               bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-        cairo_set_font_size(cr_, size);
-        cairo_text_extents_t extents;
-        cairo_text_extents(cr_, s.c_str(), &extents);
-        cairo_move_to(cr_, px - alignX * extents.x_advance, py);
-        cairo_show_text(cr_, s.c_str());
+        plotText(cr_, px, py, s, size, alignX, bold);
     }
 
     void sceneBands() {
@@ -201,6 +195,10 @@ bool writeFramePlot(const std::string& path, const std::string& title, const std
         canvas.text(legendX, 26, runs[i].label, 11, 1.0);
         legendX -= extents.x_advance + 14;
     }
+    return finishPlot(cr, surface, path, svg, error);
+}
+
+bool finishPlot(cairo_t* cr, cairo_surface_t* surface, const std::string& path, bool svg, std::string& error) {
     cairo_destroy(cr);
     cairo_surface_flush(surface);
     cairo_status_t status = cairo_surface_status(surface);
@@ -213,4 +211,14 @@ bool writeFramePlot(const std::string& path, const std::string& title, const std
         return false;
     }
     return true;
+}
+
+void plotText(cairo_t* cr, double x, double y, const std::string& text, double size, double alignX, bool bold) {
+    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,
+                           bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, size);
+    cairo_text_extents_t extents;
+    cairo_text_extents(cr, text.c_str(), &extents);
+    cairo_move_to(cr, x - alignX * extents.x_advance, y);
+    cairo_show_text(cr, text.c_str());
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The frame rate over the film as a picture: one line per run, the nine scenes as labelled
 // bands, the median and 1 % low frame rates marked.
+#include <cairo.h>
+
 #include <string>
 #include <vector>
 
@@ -21,3 +23,12 @@ constexpr double kPlotWindowSeconds = 0.5;
 // PNG or SVG by the name's extension. On failure returns false with the reason in error.
 bool writeFramePlot(const std::string& path, const std::string& title, const std::vector<PlotRun>& runs,
                     PlotSize size, std::string& error);
+
+// Ends a plot's drawing: destroys cr, writes the PNG (an SVG surface writes itself as it
+// finishes) and destroys the surface. On failure returns false with the reason in error.
+bool finishPlot(cairo_t* cr, cairo_surface_t* surface, const std::string& path, bool svg, std::string& error);
+
+// Text in DejaVu Sans at size (px or pt) with its baseline at y; alignX 0 puts its start at
+// x, 0.5 its middle, 1 its end.
+void plotText(cairo_t* cr, double x, double y, const std::string& text, double size, double alignX,
+              bool bold = false);

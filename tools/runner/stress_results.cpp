@@ -9,6 +9,7 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 
+#include "plot.h"
 #include "results.h"
 
 namespace {
@@ -71,13 +72,7 @@ public:
     }
 
     void text(double px, double py, const std::string& s, double size, double alignX, bool bold = false) {
-        cairo_select_font_face(cr_, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,
-                               bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-        cairo_set_font_size(cr_, size);
-        cairo_text_extents_t extents;
-        cairo_text_extents(cr_, s.c_str(), &extents);
-        cairo_move_to(cr_, px - alignX * extents.x_advance, py);
-        cairo_show_text(cr_, s.c_str());
+        plotText(cr_, px, py, s, size, alignX, bold);
     }
 
     void frame(const Panel& p) {
@@ -333,18 +328,7 @@ bool writeStressPlot(const std::string& path, const StressLog& log, PlotSize siz
     char title[256];
     std::snprintf(title, sizeof title, "Stress run, %d x %d, %s", log.width, log.height, log.renderer.c_str());
     canvas.text(StressCanvas::kLeft, 26, title, 14, 0.0, true);
-    cairo_destroy(cr);
-    cairo_surface_flush(surface);
-    cairo_status_t status = cairo_surface_status(surface);
-    if (status == CAIRO_STATUS_SUCCESS && !svg) status = cairo_surface_write_to_png(surface, path.c_str());
-    cairo_surface_finish(surface);
-    if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(surface);
-    cairo_surface_destroy(surface);
-    if (status != CAIRO_STATUS_SUCCESS) {
-        error = "cannot write the plot " + path + ": " + cairo_status_to_string(status);
-        return false;
-    }
-    return true;
+    return finishPlot(cr, surface, path, svg, error);
 }
 
 bool isStressResults(const std::string& text) {
