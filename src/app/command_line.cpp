@@ -16,6 +16,7 @@ struct ProgramOption {
     bool (*apply)(const std::string& value, CommandLine& options, std::string& error);
     const char* help;       // wrapped to the usage's width
     bool window;            // also taken by the program in a window
+    bool windowStress;      // also taken by a stress run in the window
 };
 
 bool setHelp(const std::string&, CommandLine& o, std::string&) { return o.help = true; }
@@ -157,51 +158,55 @@ bool setStressFolder(const std::string& value, CommandLine& o, std::string& erro
     return true;
 }
 
+bool setWindow(const std::string&, CommandLine& o, std::string&) { return o.stressInWindow = true; }
+
 bool setNoReference(const std::string&, CommandLine& o, std::string&) {
     o.stress.reference = false;
     return true;
 }
 
 const ProgramOption kProgramOptions[] = {
-    {"help", nullptr, setHelp, "print this text and exit", true},
-    {"version", nullptr, setVersion, "print the version and exit", true},
+    {"help", nullptr, setHelp, "print this text and exit", true, true},
+    {"version", nullptr, setVersion, "print the version and exit", true, true},
     {"offscreen", nullptr, setFrontEnd<FrontEnd::kOffscreen>,
-     "one benchmark run without a window or X server; prints the renderer and the score", true},
+     "one benchmark run without a window or X server; prints the renderer and the score", true, true},
     {"validate", "DIR", setFrontEndDirectory<FrontEnd::kValidate>,
      "film moments on the chosen renderer against Mesa's llvmpipe in a clean environment; "
      "pictures of failing moments go to DIR",
-     true},
+     true, true},
     {"moments", "DIR", setFrontEndDirectory<FrontEnd::kMoments>, "the same film moments as PNG pictures in DIR",
-     true},
-    {kSizeOption, "WxH", setSize, "off-screen surface size in px (default 800x600)", false},
-    {"egl-device", "N", setDevice, "EGL device to draw on off-screen (see --list-devices), or surfaceless", false},
+     true, true},
+    {kSizeOption, "WxH", setSize, "off-screen surface size in px (default 800x600)", false, false},
+    {"egl-device", "N", setDevice, "EGL device to draw on off-screen (see --list-devices), or surfaceless", false, false},
     {"surface", "KIND", setSurface,
-     "pbuffer or fbo: what the off-screen context draws into (default: a pbuffer where EGL offers one)", false},
-    {"list-devices", nullptr, setFrontEnd<FrontEnd::kListDevices>, "the EGL devices, one a line", true},
+     "pbuffer or fbo: what the off-screen context draws into (default: a pbuffer where EGL offers one)", false, false},
+    {"list-devices", nullptr, setFrontEnd<FrontEnd::kListDevices>, "the EGL devices, one a line", true, true},
     {kPicturesOption, "DIR", setFolder<&CommandLine::pictures>,
      "read the pictures from DIR/textures instead of searching the working directory, the "
      "program's and the installed one",
-     true},
+     true, true},
     {"reference-pictures", "DIR", setFolder<&CommandLine::referencePictures>,
-     "--pictures for the reference side of --validate and --stress", false},
+     "--pictures for the reference side of --validate and --stress", false, true},
     {kMomentsPerSceneOption, "N", setMomentsPerScene,
-     "film moments per scene for --validate, --moments and --stress (default 2)", false},
-    {"min-psnr", "DB", setMinPsnr, "--validate and --stress: a moment's least PSNR (default 42)", false},
+     "film moments per scene for --validate, --moments and --stress (default 2)", false, true},
+    {"min-psnr", "DB", setMinPsnr, "--validate and --stress: a moment's least PSNR (default 42)", false, true},
     {"max-off", "PERCENT", setMaxOff,
      "--validate and --stress: a moment's largest share of pixels off by more than 24 of 255 (default 0.05)",
-     false},
-    {"junit", "FILE", setJunit, "--validate: also a JUnit XML report, one test case a moment", false},
+     false, true},
+    {"junit", "FILE", setJunit, "--validate: also a JUnit XML report, one test case a moment", false, false},
     {"stress", "DURATION", setStress,
-     "the film without a window pass after pass until DURATION (90s, 30m, 2h) is over or SIGINT; the moments "
-     "are checked between passes; exit status 3 on an artifact",
-     true},
+     "the film pass after pass until DURATION (90s, 30m, 2h) is over or SIGINT, without a window unless "
+     "--window; the moments are checked between passes; exit status 3 on an artifact, 128+N on signal N",
+     true, true},
     {"stress-dir", "DIR", setStressFolder<&StressSettings::dir>,
-     "where --stress writes its log and the pictures of artifacts (default: the working directory)", false},
+     "where --stress writes its log and the pictures of artifacts (default: the working directory)", false, true},
     {"sensor-root", "DIR", setStressFolder<&StressSettings::sensorRoot>, "--stress: read /sys under DIR (default /)",
-     false},
-    {"no-reference-check", nullptr, setNoReference, "--stress compares the moments with the first pass only", false},
+     false, true},
+    {"window", nullptr, setWindow,
+     "--stress in the benchmark's window: its benchmark button starts the first pass, Escape stops", false, true},
+    {"no-reference-check", nullptr, setNoReference, "--stress compares the moments with the first pass only", false, true},
     {kReferenceSideOption, nullptr, setFrontEnd<FrontEnd::kSoftwareMoments>,
-     "(used by --validate) its reference side: the renderer, then raw frames on standard output", true},
+     "(used by --validate) its reference side: the renderer, then raw frames on standard output", true, true},
 };
 
 const ProgramOption* findOption(const std::string& name) {
@@ -214,6 +219,7 @@ const ProgramOption* findOption(const std::string& name) {
 
 bool parseCommandLine(int argc, const char* const* argv, bool strict, CommandLine& options, std::string& error) {
     const char* notInWindow = nullptr;  // the first option given that a window cannot use
+    const char* notInStressWindow = nullptr;  // the same for a stress run in the window
     for (int i = 1; i < argc; ++i) {
         const std::string word = argv[i];
         const ProgramOption* option = nullptr;
@@ -251,10 +257,21 @@ bool parseCommandLine(int argc, const char* const* argv, bool strict, CommandLin
             return false;
         }
         if (!option->window && notInWindow == nullptr) notInWindow = option->name;
+        if (!option->window && !option->windowStress && notInStressWindow == nullptr) notInStressWindow = option->name;
     }
-    if (strict && notInWindow != nullptr && options.frontEnd == FrontEnd::kWindowed) {
+    if (options.stressInWindow && options.frontEnd == FrontEnd::kStress) options.frontEnd = FrontEnd::kWindowStress;
+    if (!strict) return true;
+    if (options.stressInWindow && options.frontEnd != FrontEnd::kWindowStress) {
+        error = "--window goes with --stress DURATION";
+        return false;
+    }
+    if (notInWindow != nullptr && options.frontEnd == FrontEnd::kWindowed) {
         error = std::string("--") + notInWindow +
                 " is for the runs without a window (--offscreen, --validate, --moments, --stress)";
+        return false;
+    }
+    if (notInStressWindow != nullptr && options.frontEnd == FrontEnd::kWindowStress) {
+        error = std::string("--") + notInStressWindow + " is for the runs without a window: leave out --window";
         return false;
     }
     return true;

@@ -24,6 +24,7 @@ enum class FrontEnd {
     kSoftwareMoments,  // the reference side of a validation (raw frames on standard output)
     kListDevices,      // --list-devices
     kStress,           // --stress DURATION: the film pass after pass, checked between passes
+    kWindowStress,     // --stress DURATION --window: the same in the benchmark's window
 };
 
 struct CommandLine {
@@ -36,10 +37,12 @@ struct CommandLine {
     std::string pictures;         // --pictures: the folder holding textures/, instead of the search
     std::string referencePictures;  // --reference-pictures: --pictures for the reference side
     StressSettings stress;          // --stress, --stress-dir, --sensor-root, --no-reference-check
+    bool stressInWindow = false;    // --window
 };
 
 // strict: anything that is not one of our options is an error (one line in error), and so
-// is an option for the runs without a window (--size, ...) when a window is wanted.
+// is an option for the runs without a window (--size, ...) when a window is wanted, but for
+// the stress run's own in a stress run in the window.
 // Not strict: other words are skipped, so that --help and --version work before the
 // toolkit has taken its own options.
 bool parseCommandLine(int argc, const char* const* argv, bool strict, CommandLine& options, std::string& error);

@@ -1,6 +1,7 @@
 #include "app/input.h"
 
 #include "app/score.h"
+#include "app/tick.h"
 #include "core/frame_log.h"
 #include "core/process.h"
 #include "core/state.h"
@@ -25,6 +26,7 @@ void abortRun() {
     sceneNumber = 0;
     dozarFrameCount = 0;
     computeScoreDigits();
+    if (demoMode == 0) benchmarkRunAborted();
 }
 
 void leaveFullScreenDemo() {

@@ -127,6 +127,8 @@ void useOffscreenToolkit(int width, int height, bool stepped) {
 
 void setSteppedClock(int ms) { surface.steppedMs = ms; }
 
+bool offscreenClockStepped() { return surface.stepped; }
+
 bool runDueTimers() {
     surface.timers.runDue(offscreenClock());
     return !surface.timerLost;

@@ -24,6 +24,8 @@ constexpr int kMaxMomentsPerScene = 100;
 // monotonic one, or, when stepped, the value last given to setSteppedClock.
 void useOffscreenToolkit(int width, int height, bool stepped);
 void setSteppedClock(int ms);
+// Whether the off-screen toolkit last installed runs on the stepped clock.
+bool offscreenClockStepped();
 // Runs the timers due now; false when a timer could not be set (the queue was full).
 bool runDueTimers();
 // True once the frame routine has asked for another frame, cleared by the call.

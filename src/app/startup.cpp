@@ -94,6 +94,15 @@ void choosePictureRoot(const CommandLine& options) {
     if (!search.missing.empty()) std::fputs(missingPicturesMessage(search, chosen).c_str(), stderr);
 }
 
+// The stress run's settings from the command line's.
+StressSettings stressSettings(const CommandLine& options) {
+    StressSettings stress = options.stress;
+    stress.offscreen = options.offscreen;
+    stress.validation = options.validation;
+    stress.validation.referencePictures = options.referencePictures.empty() ? options.pictures : options.referencePictures;
+    return stress;
+}
+
 // The film without a window: every word must be one of our options.
 int runWithoutWindow(int argc, char** argv) {
     CommandLine options;
@@ -114,14 +123,7 @@ int runWithoutWindow(int argc, char** argv) {
             return runValidation(options.directory, options.offscreen, options.validation);
         case FrontEnd::kMoments: return writeMomentPictures(options.directory, options.offscreen);
         case FrontEnd::kSoftwareMoments: return writeSoftwareMoments(options.offscreen);
-        case FrontEnd::kStress: {
-            StressSettings stress = options.stress;
-            stress.offscreen = options.offscreen;
-            stress.validation = options.validation;
-            stress.validation.referencePictures =
-                options.referencePictures.empty() ? options.pictures : options.referencePictures;
-            return runStress(stress);
-        }
+        case FrontEnd::kStress: return runStress(stressSettings(options));
         default: return 2;
     }
 }
@@ -132,7 +134,7 @@ bool wantsWindow(int argc, char** argv) {
     CommandLine early;
     std::string ignored;
     parseCommandLine(argc, argv, false, early, ignored);
-    return early.frontEnd == FrontEnd::kWindowed;
+    return early.frontEnd == FrontEnd::kWindowed || early.frontEnd == FrontEnd::kWindowStress;
 }
 
 int runDozar(int argc, char** argv, Display* checked) {
@@ -171,6 +173,7 @@ int runDozar(int argc, char** argv, Display* checked) {
         frameLogQueryRenderer();
         frameLogSetSwapControl(swapControl.extension, swapControl.intervalZeroSet);
     }
+    if (options.frontEnd == FrontEnd::kWindowStress && !prepareWindowStress(stressSettings(options))) return 1;
     glutMainLoop();
     return 0;
 }

@@ -25,9 +25,6 @@ struct StressSettings {
     std::function<std::vector<Frame>(size_t momentCount)> referenceSource;
 };
 
-// Exit status when a check found an artifact.
-constexpr int kStressArtifactStatus = 3;
-
 // Makes the context and plays the stress run. Returns 0, kStressArtifactStatus when a check
 // failed, 1 when it could not draw or write its log.
 int runStress(const StressSettings& settings);
@@ -38,3 +35,12 @@ int runStressOnCurrentContext(const StressSettings& settings);
 
 // Ends the stress run at the end of the frame being drawn, as SIGINT and SIGTERM do.
 void requestStressStop();
+
+// The stress run in the benchmark's window (dozar --stress DURATION --window): the benchmark
+// button starts the first pass; each pass ends on the main menu with its record, the check
+// is drawn in the window's context at the run's size, and the next pass starts by itself.
+// The program ends when the time is up, with the status runStress gives; Escape during a pass
+// stops it (status 0), SIGINT or SIGTERM with 128 + the signal. Call once the window's GL
+// state and pictures are set up, before the toolkit's loop. False (said) when the log cannot
+// be made.
+bool prepareWindowStress(const StressSettings& settings);

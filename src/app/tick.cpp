@@ -12,10 +12,17 @@
 
 namespace {
 
+const BenchmarkRunObserver* runObserver = nullptr;
+
+void tell(void (*BenchmarkRunObserver::*event)()) {
+    if (runObserver != nullptr && runObserver->*event != nullptr) (runObserver->*event)();
+}
+
 void carryOut(MenuRequest request) {
     switch (request) {
         case MenuRequest::StartRun:
             applyResolution();
+            if (demoMode == 0) tell(&BenchmarkRunObserver::started);
             break;
         case MenuRequest::Quit:
             endProcess();
@@ -52,6 +59,7 @@ void endRun() {
     sceneReady = 0;
     writeScoreFile();
     computeScoreDigits();
+    tell(&BenchmarkRunObserver::ended);
 }
 
 }  // namespace
@@ -59,6 +67,10 @@ void endRun() {
 void handleMenuClick() { carryOut(takeMenuPress()); }
 
 void startFilm(int demo) { carryOut(playFilm(demo)); }
+
+void observeBenchmarkRuns(const BenchmarkRunObserver* observer) { runObserver = observer; }
+
+void benchmarkRunAborted() { tell(&BenchmarkRunObserver::aborted); }
 
 void timelineTick(int) {
     toolkitTimer(kTickPeriodMs, timelineTick, 0);

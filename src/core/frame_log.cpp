@@ -14,10 +14,7 @@
 
 namespace {
 
-struct Entry {
-    std::uint32_t microseconds;  // since the run's start; wraps after 71 minutes
-    std::uint32_t scene;
-};
+using Entry = FrameLogEntry;
 
 // Address space for 16 Mi frames (128 MiB): about 150 000 frames per second over the
 // film. Pages are only backed once touched; the first 1 Mi entries (8 MiB, about 9 700
@@ -28,8 +25,9 @@ constexpr long kTouchedAtStart = 1024L * 1024;
 struct FrameLog {
     std::string path;
     Entry* entries = nullptr;
+    bool on = false;
     long count = 0;
-    bool overflowed = false;
+    long lost = 0;
     long long startUs = 0;
     std::string vendor = "unknown", renderer = "unknown", version = "unknown";
     std::string swapControl = "none";
@@ -54,6 +52,21 @@ bool writeLog(const std::string& path, const char* status, int width, int height
     return std::fclose(file) == 0 && ok;
 }
 
+void reserveEntries() {
+    frameLog.on = true;
+    if (frameLog.entries != nullptr) return;
+    void* space = mmap(nullptr, size_t(kCapacity) * sizeof(Entry), PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (space == MAP_FAILED) {
+        std::fprintf(stderr, "Cannot reserve memory for the frame log; no frame log is written\n");
+        frameLog.path.clear();
+        frameLog.on = false;
+        return;
+    }
+    frameLog.entries = static_cast<Entry*>(space);
+    std::memset(space, 0, size_t(kTouchedAtStart) * sizeof(Entry));
+}
+
 }  // namespace
 
 void openFrameLogFromEnvironment() { openFrameLog(std::getenv(kFrameLogVariable)); }
@@ -63,19 +76,14 @@ void openFrameLog(const char* path) {
     frameLog = FrameLog();
     frameLog.entries = reserved;
     frameLog.path = path != nullptr ? path : "";
-    if (frameLog.path.empty() || frameLog.entries != nullptr) return;
-    void* space = mmap(nullptr, size_t(kCapacity) * sizeof(Entry), PROT_READ | PROT_WRITE,
-                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (space == MAP_FAILED) {
-        std::fprintf(stderr, "Cannot reserve memory for the frame log; no frame log is written\n");
-        frameLog.path.clear();
-        return;
-    }
-    frameLog.entries = static_cast<Entry*>(space);
-    std::memset(space, 0, size_t(kTouchedAtStart) * sizeof(Entry));
+    if (!frameLog.path.empty()) reserveEntries();
 }
 
-bool frameLogOn() { return !frameLog.path.empty(); }
+void keepFrameLogInMemory() {
+    if (!frameLogOn()) reserveEntries();
+}
+
+bool frameLogOn() { return frameLog.on; }
 
 void frameLogQueryRenderer() {
     if (!frameLogOn()) return;
@@ -99,14 +107,14 @@ void frameLogSetSwapControl(const char* extension, bool intervalZeroSet) {
 void frameLogRunStarted() {
     if (!frameLogOn()) return;
     frameLog.count = 0;
-    frameLog.overflowed = false;
+    frameLog.lost = 0;
     frameLog.startUs = elapsedMicroseconds();
 }
 
 void frameLogFrame(int scene) {
     if (!frameLogOn()) return;
     if (frameLog.count >= kCapacity) {
-        frameLog.overflowed = true;
+        ++frameLog.lost;
         return;
     }
     frameLog.entries[frameLog.count++] = {std::uint32_t(elapsedMicroseconds() - frameLog.startUs),
@@ -114,12 +122,13 @@ void frameLogFrame(int scene) {
 }
 
 void frameLogRunEnded(bool aborted, int width, int height) {
-    if (!frameLogOn()) return;
+    if (!frameLogOn() || frameLog.path.empty()) return;
     const long long lengthUs = elapsedMicroseconds() - frameLog.startUs;
-    const char* status = frameLog.overflowed ? "overflow" : aborted ? "aborted" : "complete";
+    const char* status = frameLog.lost > 0 ? "overflow" : aborted ? "aborted" : "complete";
     if (!writeLog(frameLog.path, status, width, height, lengthUs))
         std::fprintf(stderr, "There was an error writing the frame log %s\n", frameLog.path.c_str());
-    frameLog.count = 0;
 }
 
+const FrameLogEntry* frameLogEntries() { return frameLog.entries; }
 long frameLogEntryCount() { return frameLog.count; }
+long frameLogLostCount() { return frameLog.lost; }

@@ -16,10 +16,15 @@
 //   frames <count>
 //   then one line per frame: <microseconds since the run's start> <scene 1..9>
 
+#include <cstdint>
+
 // Reads DOZAR_FRAME_LOG once; reserves the entries when it names a file.
 void openFrameLogFromEnvironment();
 // Same with an explicit path; nullptr or "" switches the log off.
 void openFrameLog(const char* path);
+// Stamps the runs into the reserved entries without writing a file (stress runs read them).
+// A path opened already keeps its file.
+void keepFrameLogInMemory();
 bool frameLogOn();
 
 // Start-up facts for the header; the GL strings need the window's context current.
@@ -32,5 +37,13 @@ void frameLogRunStarted();
 void frameLogFrame(int scene);
 void frameLogRunEnded(bool aborted, int width, int height);
 
-// Entries stamped since the run started.
+struct FrameLogEntry {
+    std::uint32_t microseconds;  // since the run's start; wraps after 71 minutes
+    std::uint32_t scene;
+};
+
+// The entries of the run in progress, or of the last one to end until the next starts.
+const FrameLogEntry* frameLogEntries();
 long frameLogEntryCount();
+// Frames of that run that found no room among the entries.
+long frameLogLostCount();

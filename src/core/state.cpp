@@ -90,9 +90,9 @@ const FieldBytes kFields[] = {
     bytesOf(tu95ContrailParticles), bytesOf(tu95PropellerAngle), bytesOf(cloudOffset),
 };
 
-// The definitions above are constants, so they already hold when this copy is taken at
-// load time: the start values are written once, there.
-std::vector<unsigned char> copyStartValues() {
+// Every field's bytes in the table's order. The definitions above are constants, so they
+// already hold when the first copy is taken at load time: the start values.
+std::vector<unsigned char> copyFields() {
     std::vector<unsigned char> bytes;
     for (const FieldBytes& f : kFields) {
         const auto* first = static_cast<const unsigned char*>(f.field);
@@ -101,12 +101,16 @@ std::vector<unsigned char> copyStartValues() {
     return bytes;
 }
 
-const std::vector<unsigned char> startValues = copyStartValues();
+const std::vector<unsigned char> startValues = copyFields();
 
 }  // namespace
 
-void resetDozarState() {
-    const unsigned char* next = startValues.data();
+void resetDozarState() { restoreDozarState(startValues); }
+
+std::vector<unsigned char> saveDozarState() { return copyFields(); }
+
+void restoreDozarState(const std::vector<unsigned char>& saved) {
+    const unsigned char* next = saved.data();
     for (const FieldBytes& f : kFields) {
         std::memcpy(f.field, next, f.size);
         next += f.size;

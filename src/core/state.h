@@ -2,6 +2,8 @@
 // Shared benchmark state: one set of plain globals through which every subsystem talks.
 // Flags are ints holding 0 or 1; angles are degrees, positions world units, times ms.
 
+#include <vector>
+
 // ---- Window and run mode ----
 extern int windowWidth;      // px, drawing area, read from the toolkit every frame
 extern int windowHeight;     // px
@@ -63,6 +65,10 @@ extern float tu95ContrailParticles[kContrailPuffs];    // units behind the engin
 extern float tu95PropellerAngle;  // degrees
 extern float cloudOffset;         // texture units of cloud scroll
 
-// Puts every field back to the value it had when the program started (for tests; the
-// program never calls it).
+// Puts every field back to the value it had when the program started (for tests and the
+// stepped film; the windowed benchmark never calls it).
 void resetDozarState();
+// Every field's bytes, to put back later: the windowed stress run's checks replay the film
+// from the start values between passes and return to the menu as it was.
+std::vector<unsigned char> saveDozarState();
+void restoreDozarState(const std::vector<unsigned char>& saved);

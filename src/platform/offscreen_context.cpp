@@ -6,6 +6,7 @@
 #include <GL/glext.h>
 
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -90,45 +91,6 @@ const EGLint kPbufferConfig[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RED_SIZE
 const EGLint kAnySurfaceConfig[] = {EGL_SURFACE_TYPE, 0, EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8,
                                     EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_NONE};
 
-// The framebuffer object entry points, core (3.0) or, where only those exist, the
-// extension's with the same signatures.
-struct FramebufferCalls {
-    PFNGLGENFRAMEBUFFERSPROC genFramebuffers;
-    PFNGLDELETEFRAMEBUFFERSPROC deleteFramebuffers;
-    PFNGLBINDFRAMEBUFFERPROC bindFramebuffer;
-    PFNGLGENRENDERBUFFERSPROC genRenderbuffers;
-    PFNGLDELETERENDERBUFFERSPROC deleteRenderbuffers;
-    PFNGLBINDRENDERBUFFERPROC bindRenderbuffer;
-    PFNGLRENDERBUFFERSTORAGEPROC renderbufferStorage;
-    PFNGLFRAMEBUFFERRENDERBUFFERPROC framebufferRenderbuffer;
-    PFNGLCHECKFRAMEBUFFERSTATUSPROC checkFramebufferStatus;
-};
-
-template <typename Function>
-Function coreOrExt(const char* core) {
-    Function function = eglFunction<Function>(core);
-    return function != nullptr ? function : eglFunction<Function>((std::string(core) + "EXT").c_str());
-}
-
-FramebufferCalls framebufferCalls() {
-    FramebufferCalls calls{
-        coreOrExt<PFNGLGENFRAMEBUFFERSPROC>("glGenFramebuffers"),
-        coreOrExt<PFNGLDELETEFRAMEBUFFERSPROC>("glDeleteFramebuffers"),
-        coreOrExt<PFNGLBINDFRAMEBUFFERPROC>("glBindFramebuffer"),
-        coreOrExt<PFNGLGENRENDERBUFFERSPROC>("glGenRenderbuffers"),
-        coreOrExt<PFNGLDELETERENDERBUFFERSPROC>("glDeleteRenderbuffers"),
-        coreOrExt<PFNGLBINDRENDERBUFFERPROC>("glBindRenderbuffer"),
-        coreOrExt<PFNGLRENDERBUFFERSTORAGEPROC>("glRenderbufferStorage"),
-        coreOrExt<PFNGLFRAMEBUFFERRENDERBUFFERPROC>("glFramebufferRenderbuffer"),
-        coreOrExt<PFNGLCHECKFRAMEBUFFERSTATUSPROC>("glCheckFramebufferStatus"),
-    };
-    const bool whole = calls.deleteFramebuffers && calls.bindFramebuffer && calls.genRenderbuffers &&
-                       calls.deleteRenderbuffers && calls.bindRenderbuffer && calls.renderbufferStorage &&
-                       calls.framebufferRenderbuffer && calls.checkFramebufferStatus;
-    if (!whole) calls.genFramebuffers = nullptr;
-    return calls;
-}
-
 }  // namespace
 
 std::vector<EglDeviceInfo> listEglDevices() {
@@ -175,50 +137,21 @@ OffscreenContext::OffscreenContext(int width, int height, int device, SurfaceCho
     if (!pbuffer) makeFramebuffer();
 }
 
+namespace {
+
+// Entry points through EGL, which hands out every GL function of its contexts.
+GlFunction eglLookup(const char* name) { return eglGetProcAddress(name); }
+
+}  // namespace
+
 void OffscreenContext::makeFramebuffer() {
-    const FramebufferCalls gl = framebufferCalls();
-    if (gl.genFramebuffers == nullptr) throw std::runtime_error("no framebuffer objects on " + platform_);
-    gl.genRenderbuffers(2, renderbuffers_);
-    const GLenum formats[2] = {GL_RGBA8, GL_DEPTH_COMPONENT24};
-    for (int i = 0; i < 2; ++i) {
-        gl.bindRenderbuffer(GL_RENDERBUFFER, renderbuffers_[i]);
-        gl.renderbufferStorage(GL_RENDERBUFFER, formats[i], width_, height_);
-    }
-    gl.genFramebuffers(1, &fbo_);
-    gl.bindFramebuffer(GL_FRAMEBUFFER, fbo_);
-    gl.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffers_[0]);
-    gl.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, renderbuffers_[1]);
-    // Mesa rasterizes window-system surfaces upside down in memory, so their edges round
-    // a little differently; where it can, the object is laid out the same way.
-    auto getStringi = eglFunction<const GLubyte* (*)(GLenum, GLuint)>("glGetStringi");
-    auto getIntegerv = eglFunction<void (*)(GLenum, GLint*)>("glGetIntegerv");
-    auto framebufferParameteri = eglFunction<void (*)(GLenum, GLenum, GLint)>("glFramebufferParameteri");
-    bool flipY = false;
-    if (getStringi != nullptr && getIntegerv != nullptr) {
-        GLint extensions = 0;
-        getIntegerv(GL_NUM_EXTENSIONS, &extensions);
-        for (GLint i = 0; i < extensions && !flipY; ++i) {
-            const GLubyte* name = getStringi(GL_EXTENSIONS, GLuint(i));
-            flipY = name != nullptr && std::strcmp(reinterpret_cast<const char*>(name), "GL_MESA_framebuffer_flip_y") == 0;
-        }
-    }
-    if (flipY && framebufferParameteri != nullptr) framebufferParameteri(GL_FRAMEBUFFER, GL_FRAMEBUFFER_FLIP_Y_MESA, GL_TRUE);
-    if (gl.checkFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-        throw std::runtime_error("the framebuffer object is incomplete on " + platform_);
-    // A context made current without a surface starts with an empty viewport; a pbuffer's
-    // starts at its size.
-    auto viewport = eglFunction<void (*)(GLint, GLint, GLsizei, GLsizei)>("glViewport");
-    viewport(0, 0, width_, height_);
+    framebuffer_ = std::make_unique<FramebufferObject>(width_, height_, eglLookup, platform_);
 }
 
 OffscreenContext::~OffscreenContext() {
     EGLDisplay display = display_;
     if (display == nullptr) return;
-    if (fbo_ != 0) {
-        const FramebufferCalls gl = framebufferCalls();
-        gl.deleteFramebuffers(1, &fbo_);
-        gl.deleteRenderbuffers(2, renderbuffers_);
-    }
+    framebuffer_.reset();
     eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     if (context_ != nullptr) eglDestroyContext(display, context_);
     if (surface_ != nullptr) eglDestroySurface(display, surface_);

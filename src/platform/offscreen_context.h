@@ -4,8 +4,11 @@
 // an EGL pbuffer, or, where the display offers no pbuffer configuration (GBM devices, some
 // GPU drivers), into a framebuffer object on a context made current without a surface.
 // Made current on construction; throws std::runtime_error when it cannot be made.
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/framebuffer_object.h"
 
 // One entry of the EGL device list.
 struct EglDeviceInfo {
@@ -40,7 +43,7 @@ public:
     // "surfaceless" or "EGL device N (node)".
     const std::string& platform() const { return platform_; }
     // "pbuffer" or "FBO".
-    const char* surfaceName() const { return fbo_ != 0 ? "FBO" : "pbuffer"; }
+    const char* surfaceName() const { return framebuffer_ ? "FBO" : "pbuffer"; }
 
 private:
     void makeFramebuffer();
@@ -51,6 +54,5 @@ private:
     void* display_ = nullptr;
     void* surface_ = nullptr;
     void* context_ = nullptr;
-    unsigned int fbo_ = 0;  // framebuffer object, 0 on a pbuffer
-    unsigned int renderbuffers_[2] = {0, 0};  // colour, depth
+    std::unique_ptr<FramebufferObject> framebuffer_;  // none on a pbuffer
 };

@@ -234,7 +234,7 @@ std::string formatStressSummary(const StressSummary& s, const std::vector<std::s
         text += "Stability: needs two complete passes\n";
     }
     if (s.checks == 0)
-        text += "Artifacts: no check made (the first check follows the first complete pass)\n";
+        text += "Artifacts: no check made (stopped before the first)\n";
     else {
         std::snprintf(line, sizeof line, "Artifacts: %d in %d check%s\n", s.artifacts, s.checks,
                       s.checks == 1 ? "" : "s");

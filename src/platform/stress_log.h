@@ -24,6 +24,8 @@
 
 constexpr const char* kStressLogName = "stress-log.txt";
 constexpr int kStressLogVersion = 1;
+// The program's exit status when a check found an artifact.
+constexpr int kStressArtifactStatus = 3;
 // Worst pass's average frame rate against the best's at which a stress run passes, %.
 constexpr double kStabilityPassMarkPercent = 97.0;
 // The frame rate in a pass's rate line is averaged over windows this long, s.

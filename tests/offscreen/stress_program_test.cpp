@@ -1,6 +1,7 @@
 // `dozar --stress` as a user runs it, kept far shorter than one pass of the film: it ends by
-// its duration or by SIGINT with the pass cut short and not counted, its log whole, and the
-// sensors of a hand-made /sys in the log.
+// its duration, with the pass cut short and not counted and one check after it, or by a
+// signal, without a check and with the shell's status for it; its log whole either way, and
+// the sensors of a hand-made /sys in the log.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -52,7 +53,7 @@ protected:
 
 }  // namespace
 
-TEST_F(StressProgram, EndsByItsDurationWithThePassCutShortAndNotCounted) {
+TEST_F(StressProgram, EndsByItsDurationWithThePassCutShortAndOneCheck) {
     const RunnerOutcome run = runCommand(kBuildDir + "/dozar", dir,
                                          {"--stress", "3s", "--size", "64x48", "--stress-dir", "out", "--sensor-root",
                                           dir + "/root"},
@@ -71,7 +72,10 @@ TEST_F(StressProgram, EndsByItsDurationWithThePassCutShortAndNotCounted) {
     EXPECT_GT(stress.passes[0].frames, 0);
     EXPECT_EQ(stress.endReason, "time-up");
     EXPECT_GE(stress.endUs, 3000000);
-    EXPECT_TRUE(stress.checks.empty());
+    // Shorter than a pass, it still checks the moments once, against the reference side too.
+    ASSERT_EQ(stress.checks.size(), 1u);
+    EXPECT_EQ(stress.checks[0].afterPass, 1);
+    EXPECT_EQ(stress.checks[0].offReference, 0);
     // About one a second; the first at the start.
     ASSERT_GE(stress.samples.size(), 2u);
     EXPECT_DOUBLE_EQ(stress.samples[0].gpuClockMhz, 1900);
@@ -81,16 +85,20 @@ TEST_F(StressProgram, EndsByItsDurationWithThePassCutShortAndNotCounted) {
     EXPECT_FALSE(fs::exists(dir + "/score.txt")) << "a pass cut short wrote a record";
 }
 
-TEST_F(StressProgram, SigintEndsItCleanlyWithItsLog) {
-    const RunnerOutcome run =
-        runCommand("/usr/bin/timeout", dir,
-                   {"--preserve-status", "-s", "INT", "3", kBuildDir + "/dozar", "--stress", "1h", "--size", "64x48",
-                    "--stress-dir", "out", "--no-reference-check", "--sensor-root", dir + "/root"},
-                   true, dir);
-    ASSERT_EQ(run.status, 0) << run.out << run.err;
-    EXPECT_NE(run.out.find("(stopped)"), std::string::npos) << run.out;
-    const StressLog stress = log();
-    ASSERT_EQ(stress.passes.size(), 1u);
-    EXPECT_FALSE(stress.passes[0].complete);
-    EXPECT_EQ(stress.endReason, "stopped");
+TEST_F(StressProgram, ASignalEndsItCleanlyWithItsLogAndTheShellsStatus) {
+    for (const auto& [signal, status] : {std::pair{"INT", 130}, std::pair{"TERM", 143}}) {
+        fs::remove_all(dir + "/out");
+        const RunnerOutcome run =
+            runCommand("/usr/bin/timeout", dir,
+                       {"--preserve-status", "-s", signal, "3", kBuildDir + "/dozar", "--stress", "1h", "--size", "64x48",
+                        "--stress-dir", "out", "--no-reference-check", "--sensor-root", dir + "/root"},
+                       true, dir);
+        ASSERT_EQ(run.status, status) << signal << run.out << run.err;
+        EXPECT_NE(run.out.find("(stopped)"), std::string::npos) << run.out;
+        const StressLog stress = log();
+        ASSERT_EQ(stress.passes.size(), 1u);
+        EXPECT_FALSE(stress.passes[0].complete);
+        EXPECT_EQ(stress.endReason, "stopped");
+        EXPECT_TRUE(stress.checks.empty()) << "a stopped run checked";
+    }
 }

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "app/offscreen.h"
 #include "app/stress.h"
 #include "core/gl.h"
 #include "core/state.h"
@@ -100,12 +101,13 @@ protected:
 
 TEST_F(StressRunTest, PlaysWholePassesUntilTheTimeIsUpAndChecksBetweenThem) {
     settings.durationMs = 250000;  // two passes and part of a third
-    // Allocations from the first clock reading of a pass's film to its last.
+    // Allocations from the first clock reading of a pass's film to its last; the checks
+    // between passes step the film on a clock of their own.
     std::vector<long> passAllocations;
     passAllocations.reserve(8);
     long first = -1, last = -1;
     onClock = [&](int) {
-        if (sceneNumber > 0) {
+        if (sceneNumber > 0 && !offscreenClockStepped()) {
             if (first < 0) first = allocations;
             last = allocations;
         } else if (first >= 0) {

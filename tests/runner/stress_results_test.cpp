@@ -72,15 +72,17 @@ protected:
 
 }  // namespace
 
-TEST(StressOptions, NeedsOffscreenAndADuration) {
+TEST(StressOptions, ADurationAndNothingThatIsNotAPass) {
     const struct {
         std::vector<const char*> args;
         const char* error;  // nullptr: accepted
     } kCases[] = {
         {{"dozar-run", "--offscreen", "--stress", "30m", "--json", "s.json"}, nullptr},
-        {{"dozar-run", "--stress", "30m"}, "add --offscreen"},
+        {{"dozar-run", "--stress", "30m", "--resolution", "640x480"}, nullptr},
         {{"dozar-run", "--offscreen", "--stress", "half an hour"}, "--stress half an hour: give a duration"},
         {{"dozar-run", "--offscreen", "--stress", "30m", "--repeat", "3"}, "leave out --repeat"},
+        {{"dozar-run", "--stress", "30m", "--demo"}, "leave out --demo"},
+        {{"dozar-run", "--stress", "30m", "--menu-shots"}, "takes no screenshots"},
     };
     for (const auto& c : kCases) {
         RunnerOptions options;

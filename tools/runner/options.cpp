@@ -181,8 +181,9 @@ const OptionEntry kOptions[] = {
      "the program's own run without a window (dozar --offscreen):\nno X server; the time is from launch to the "
      "program's end"},
     {"stress", 0, "DURATION", setStress,
-     "with --offscreen: the film pass after pass for DURATION (90s,\n30m, 2h), checked for artifacts between passes; "
-     "the stress log\nand any artifact's pictures go to --screenshot-dir"},
+     "the film pass after pass for DURATION (90s, 30m, 2h), in the\nwindow at --resolution or with --offscreen, "
+     "checked for artifacts\nbetween passes; the stress log and any artifact's pictures go to\n--screenshot-dir; exit "
+     "status 3 on an artifact, 130 on Ctrl-C"},
     {"sensor-root", 0, "DIR", setText<&RunnerOptions::sensorRoot>, "the stress run reads /sys under DIR"},
     {"repeat", 'n', "N", setRepeat, "N runs, then the mean, median and relative standard deviation"},
     {"csv", 0, "FILE", setText<&RunnerOptions::csvPath>, "write one line per run"},
@@ -326,8 +327,10 @@ bool parseOptions(int argc, const char* const* argv, RunnerOptions& options, std
         return false;
     }
     if (options.stressMs > 0) {
-        if (!options.offscreen) error = "--stress runs off-screen only for now: add --offscreen";
-        else if (options.repeat > 1 || options.warmup) error = "--stress plays its own passes: leave out --repeat and --warmup";
+        if (options.repeat > 1 || options.warmup) error = "--stress plays its own passes: leave out --repeat and --warmup";
+        else if (options.demo) error = "--stress plays benchmark runs: leave out --demo";
+        else if (!options.screenshotTimes.empty() || options.menuShots)
+            error = "--stress takes no screenshots (its artifacts' pictures go to --screenshot-dir)";
         if (!error.empty()) return false;
     }
     if (options.offscreen) {

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 
@@ -153,6 +154,7 @@ public:
         : options_(options), programPath_(program), runNumber_(runNumber) {}
 
     RunResult execute();
+    int stress(const std::vector<std::string>& args, const std::function<void(ProgramProcess&)>& meanwhile);
 
 private:
     void prepareWorkDir();
@@ -199,6 +201,7 @@ private:
     long lastProgress_ = 0;
     long lastWatch_ = 0;
     FileDescriptor workDirLock_;
+    std::vector<std::string> programArgs_;
 };
 
 void Run::prepareWorkDir() {
@@ -249,7 +252,7 @@ void Run::launch() {
     // Every run the runner starts keeps its frame log, outside the working directory.
     frameLogPath_ = temp_.path() + "/frames.log";
     setenv(kFrameLogVariable, frameLogPath_.c_str(), 1);
-    program_ = std::make_unique<ProgramProcess>(programPath_, workDir_, temp_.path() + "/stderr.txt");
+    program_ = std::make_unique<ProgramProcess>(programPath_, workDir_, temp_.path() + "/stderr.txt", programArgs_);
     window_ = std::make_unique<ProgramWindow>();
     const long windowDeadline = monotonicMs() + kWindowTimeoutMs;
     while (!window_->find(program_->pid())) {
@@ -611,7 +614,29 @@ RunResult Run::execute() {
     return result;
 }
 
+// The program plays its passes by itself once the benchmark button started the first.
+int Run::stress(const std::vector<std::string>& args, const std::function<void(ProgramProcess&)>& meanwhile) {
+    programArgs_ = args;
+    prepareWorkDir();
+    launch();
+    chooseResolutionAndStart();
+    waitForStart();
+    // Not waitMs: an interrupt is passed on to the program, which ends its pass and its log.
+    while (program_->running()) {
+        meanwhile(*program_);
+        if (program_->running()) usleep(500000);
+    }
+    return program_->howItEnded().find("signal") != std::string::npos ? 1 : program_->exitCode();
+}
+
 }  // namespace
+
+int runWindowedStress(const RunnerOptions& options, const std::string& program, const std::vector<std::string>& args,
+                      const std::function<void(ProgramProcess&)>& meanwhile) {
+    if (!fs::exists(program)) throw RunFailure("the program " + program + " does not exist (build it first?)");
+    Run run(options, program, 1);
+    return run.stress(args, meanwhile);
+}
 
 std::string resolveProgram(const RunnerOptions& options) {
     if (!options.programPath.empty()) return options.programPath;

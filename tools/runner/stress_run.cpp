@@ -10,6 +10,7 @@
 #include <memory>
 #include <sstream>
 
+#include "display.h"
 #include "failure.h"
 #include "machine.h"
 #include "program.h"
@@ -89,41 +90,55 @@ int runStressSession(const RunnerOptions& options) {
     const std::string stressDir = fs::absolute(options.screenshotDir).string();
     const std::string logPath = stressDir + "/" + kStressLogName;
     fs::remove(logPath, ignored);
-    const std::string pictures = fs::absolute(fs::path(program)).parent_path().string();
-    std::vector<std::string> args = {"--stress", std::to_string(options.stressMs / 1000) + "s", "--size",
-                                     std::to_string(options.width) + "x" + std::to_string(options.height),
-                                     "--stress-dir", stressDir, "--pictures", pictures};
+    std::vector<std::string> args = {"--stress", std::to_string(options.stressMs / 1000) + "s", "--stress-dir", stressDir};
+    if (options.offscreen)
+        args.insert(args.end(), {"--size", std::to_string(options.width) + "x" + std::to_string(options.height),
+                                 "--pictures", fs::absolute(fs::path(program)).parent_path().string()});
+    else
+        args.push_back("--window");
     if (!options.sensorRoot.empty()) args.insert(args.end(), {"--sensor-root", options.sensorRoot});
-    say("stress run of %lld s (off-screen, %dx%d); its log and any artifact's pictures go to %s\n",
-        options.stressMs / 1000, options.width, options.height, stressDir.c_str());
+    say("stress run of %lld s (%s, %dx%d); its log and any artifact's pictures go to %s\n", options.stressMs / 1000,
+        options.offscreen ? "off-screen" : "in the window", options.width, options.height, stressDir.c_str());
 
     int status = 1;
     bool forwarded = false;
     Follower follower;
     StressLog log;
     std::string error;
-    try {
-        ProgramProcess process(program, workDir, temp + "/stderr.txt", args);
-        // The reference pictures, a pass that may run over the time, and a check come after
-        // the duration.
-        const long deadline = monotonicMs() + long(options.stressMs) + long(effectiveTimeout(options) * 1000.0) + 600000;
-        while (process.running()) {
-            // Ctrl-C reaches the program too; SIGTERM and SIGHUP are passed on, and the
-            // program ends its pass and writes its log's end.
-            if (interruptRequested() && !forwarded) {
-                kill(process.pid(), SIGTERM);
-                forwarded = true;
-            }
-            if (monotonicMs() > deadline) {
-                say("the stress run did not end within its time and a margin; stopping it\n");
-                process.kill();
-                break;
-            }
-            usleep(500000);
-            if (parseStressLog(readText(logPath), log, error)) follower.show(log);
+    // The reference pictures, a pass that may run over the time, and a check come after
+    // the duration.
+    const long deadline = monotonicMs() + long(options.stressMs) + long(effectiveTimeout(options) * 1000.0) + 600000;
+    const auto meanwhile = [&](ProgramProcess& process) {
+        // SIGTERM and SIGHUP, and Ctrl-C (the program has a process group of its own), are
+        // passed on as SIGTERM: the program ends its pass and writes its log's end.
+        if (interruptRequested() && !forwarded) {
+            kill(process.pid(), SIGTERM);
+            forwarded = true;
         }
-        status = process.exitCode();
-        if (status != 0 && status != 3) say("the program %s\n%s", process.howItEnded().c_str(), process.standardErrorTail().c_str());
+        if (monotonicMs() > deadline) {
+            say("the stress run did not end within its time and a margin; stopping it\n");
+            process.kill();
+        }
+        if (parseStressLog(readText(logPath), log, error)) follower.show(log);
+    };
+    std::unique_ptr<DisplayServer> display;
+    try {
+        if (options.offscreen) {
+            ProgramProcess process(program, workDir, temp + "/stderr.txt", args);
+            while (process.running()) {
+                meanwhile(process);
+                if (process.running()) usleep(500000);
+            }
+            status = process.howItEnded().find("signal") != std::string::npos ? 1 : process.exitCode();
+            if (status != 0 && status != kStressArtifactStatus && !forwarded)
+                say("the program %s\n%s", process.howItEnded().c_str(), process.standardErrorTail().c_str());
+        } else {
+            display = std::make_unique<DisplayServer>();
+            if (display->ownServer()) say("no DISPLAY; started Xvfb on %s\n", display->name().c_str());
+            RunnerOptions windowed = options;
+            windowed.workDir = workDir;
+            status = runWindowedStress(windowed, program, args, meanwhile);
+        }
     } catch (const RunFailure& failure) {
         say("%s\n", failure.what());
     }
@@ -151,5 +166,8 @@ int runStressSession(const RunnerOptions& options) {
         say("%s", failures.c_str());
         return 1;
     }
-    return log.endUs < 0 && status == 0 ? 1 : status;
+    if (log.endUs < 0 && status == 0) return 1;
+    // Stopped by a signal: as a shell reports it, unless an artifact was found.
+    if (interruptSignal() != 0 && status != kStressArtifactStatus) return 128 + interruptSignal();
+    return status;
 }

@@ -1,0 +1,275 @@
+#include "app/stress_session.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include <csignal>
+#include <cstdio>
+
+#include "app/validation.h"
+#include "core/frame_log.h"
+#include "core/gl.h"
+#include "core/messages.h"
+#include "core/state.h"
+#include "frame_stats.h"
+#include "platform/clock.h"
+#include "platform/png_file.h"
+#include "timeline/timeline.h"
+
+namespace {
+
+volatile std::sig_atomic_t stopReason = 0;
+void onStopSignal(int number) { stopReason = number; }
+
+// One stress run at a time: the sampler's clock is a plain function.
+long long stressStartUs = 0;
+long long usSinceStart() { return elapsedMicroseconds() - stressStartUs; }
+
+// Resident memory in KiB, 0 when unknown.
+long residentKib() {
+    std::FILE* file = std::fopen("/proc/self/statm", "r");
+    if (file == nullptr) return 0;
+    long pages = 0, resident = 0;
+    const bool read = std::fscanf(file, "%ld %ld", &pages, &resident) == 2;
+    std::fclose(file);
+    return read ? resident * (sysconf(_SC_PAGESIZE) / 1024) : 0;
+}
+
+// The frame log's stamps of the pass that just ended.
+std::vector<FrameStamp> passStamps() {
+    std::vector<FrameStamp> stamps(static_cast<size_t>(frameLogEntryCount()));
+    const FrameLogEntry* entries = frameLogEntries();
+    for (size_t i = 0; i < stamps.size(); ++i) stamps[i] = {long(entries[i].microseconds), int(entries[i].scene)};
+    return stamps;
+}
+
+}  // namespace
+
+std::FILE* openStressLog(const std::string& dir) {
+    if (mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) {
+        printError("cannot make %s: %s", dir.c_str(), std::strerror(errno));
+        return nullptr;
+    }
+    const std::string path = dir + "/" + kStressLogName;
+    std::FILE* log = std::fopen(path.c_str(), "w");
+    if (log == nullptr) printError("cannot write %s: %s", path.c_str(), std::strerror(errno));
+    return log;
+}
+
+int stressStopReason() { return stopReason; }
+
+void requestStressStop() { stopReason = kStopAskedByUser; }
+
+StressSignals::StressSignals() {
+    stopReason = 0;
+    struct sigaction stop {};
+    stop.sa_handler = onStopSignal;
+    sigemptyset(&stop.sa_mask);
+    sigaction(SIGINT, &stop, &old_[0]);
+    sigaction(SIGTERM, &stop, &old_[1]);
+}
+
+StressSignals::~StressSignals() {
+    sigaction(SIGINT, &old_[0], nullptr);
+    sigaction(SIGTERM, &old_[1], nullptr);
+}
+
+int stressExitStatus(int status) {
+    if (status == 0 && stopReason > 0) return 128 + stopReason;
+    return status;
+}
+
+bool StressSession::drawReference(int width, int height) {
+    referenceDrawn_ = true;
+    if (!settings_.reference) return true;
+    std::string error = "it drew no frames";
+    if (settings_.referenceSource) {
+        reference_ = settings_.referenceSource(moments_.size());
+    } else {
+        OffscreenSettings size = settings_.offscreen;
+        size.width = width;
+        size.height = height;
+        reference_ = referenceFrames(size, settings_.validation.referencePictures, moments_.size(), error);
+    }
+    if (reference_.empty()) printError("the reference side failed: %s", error.c_str());
+    return !reference_.empty();
+}
+
+long long StressSession::sinceStart() const { return usSinceStart(); }
+
+void StressSession::begin(int width, int height) {
+    width_ = width;
+    height_ = height;
+    sample_.coreMhz.reserve(kMaxSensorCores);
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    logLine("dozar-stress-log " + std::to_string(kStressLogVersion) + "\nrenderer " +
+            (renderer != nullptr ? renderer : "unknown") + "\nsize " + std::to_string(width) + " " +
+            std::to_string(height) + "\nduration-ms " + std::to_string(settings_.durationMs) + "\n");
+    if (settings_.sensorIntervalMs > 0) {
+        sensors_ = std::make_unique<SensorReader>(settings_.sensorRoot);
+        logLine("sensors " + sensors_->describe() + "\n");
+        for (int s = 0; s < int(Sensor::Count); ++s)
+            if (!sensors_->has(Sensor(s))) missing_.push_back(sensorName(Sensor(s)));
+        for (const std::string& name : missing_) logLine("missing " + name + "\n");
+        std::printf("Sensors: %s\n", sensors_->describe().c_str());
+        if (!missing_.empty()) {
+            std::string names;
+            for (const std::string& name : missing_) names += " " + name;
+            std::printf("Not on this machine, so not in the results:%s\n", names.c_str());
+        }
+    }
+    stressStartUs = elapsedMicroseconds();
+    begun_ = true;
+    if (sensors_) sampler_ = std::make_unique<SensorSampler>(*sensors_, settings_.sensorIntervalMs, usSinceStart);
+    logMemory();
+    flush();
+}
+
+void StressSession::flush() {
+    std::fflush(log_);
+    std::fflush(stdout);
+}
+
+void StressSession::passEnded(const StressPass& finished) {
+    StressPass pass = finished;
+    const std::vector<FrameStamp> stamps = passStamps();
+    const long lost = frameLogLostCount();
+    const RunFigures figures = summarizeFrames(stamps);
+    pass.frames = figures.frames + lost;
+    pass.averageFps = figures.averageFps;
+    pass.onePercentLowFps = figures.onePercentLowFps;
+    pass.pointOnePercentLowFps = figures.pointOnePercentLowFps;
+    pass.longestFrameMs = figures.longestFrameMs;
+    for (int s = 0; s < kSceneCount; ++s) pass.sceneFps[s] = figures.scenes[s].averageFps;
+    for (const auto& window : frameRateSeries(stamps, kStressRateWindowSeconds)) pass.rate.push_back(window.second);
+    logLine(stressPassLine(pass));
+    logLine(stressRateLine(pass));
+    addToSummary(summary_, pass);
+    if (!pass.complete) {
+        std::printf("Pass %d cut short after %.1f s (%ld frames): not counted\n", pass.number,
+                    double(pass.endUs - pass.startUs) / 1e6, pass.frames);
+    } else {
+        std::printf("Pass %d: %ld frames in %.2f s, average %.1f FPS, 1 %% low %.1f FPS, 0.1 %% low %.1f FPS\n",
+                    pass.number, pass.frames, figures.seconds, pass.averageFps, pass.onePercentLowFps,
+                    pass.pointOnePercentLowFps);
+        std::string scenes = "  scenes (FPS):";
+        char value[16];
+        for (double fps : pass.sceneFps) {
+            std::snprintf(value, sizeof value, " %.1f", fps);
+            scenes += value;
+        }
+        std::printf("%s\n", scenes.c_str());
+    }
+    if (lost > 0) std::printf("  %ld frames found no room for their time and are left out of the figures\n", lost);
+    takeSamples();
+    logMemory();
+    flush();
+}
+
+bool StressSession::check(int afterPass, const std::function<void()>& drawHere) {
+    if (!referenceDrawn_ && !drawReference(width_, height_)) return false;
+    // Each check starts from start-up's GL state, as the software side's fresh context does;
+    // not from what the pass's last frames left (its blend function, colour and texture).
+    glPopAttrib();
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    if (drawHere) drawHere();
+    else glViewport(0, 0, width_, height_);
+    ++checks_;
+    StressCheck result;
+    result.afterPass = afterPass;
+    result.us = sinceStart();
+    result.moments = int(moments_.size());
+    result.offReference = reference_.empty() ? -1 : 0;
+    const bool first = first_.empty();
+    size_t index = 0;
+    stepFilmMoments(width_, height_, moments_, [&](const FilmMoment& moment, const Frame& frame) {
+        StressArtifact artifact;
+        artifact.afterPass = afterPass;
+        artifact.us = result.us;
+        artifact.scene = moment.scene;
+        artifact.runTimeMs = moment.runTimeMs;
+        if (first) {
+            first_.push_back(frame);
+        } else if (frame != first_[index]) {
+            ++result.changed;
+            artifact.against = "first-pass";
+            reportArtifact(artifact, frame, first_[index]);
+        }
+        if (!reference_.empty() && !compare(frame, reference_[index]).passes) {
+            ++result.offReference;
+            artifact.against = "software";
+            reportArtifact(artifact, frame, reference_[index]);
+        }
+        ++index;
+    });
+    logLine(stressCheckLine(result));
+    addToSummary(summary_, result);
+    std::string software;
+    if (result.offReference >= 0)
+        software = "; " + std::to_string(result.moments - result.offReference) + " of " +
+                   std::to_string(result.moments) + " match the software rasterizer";
+    if (first)
+        std::printf("Check after pass %d: %d moments kept for the later checks%s\n", afterPass, result.moments,
+                    software.c_str());
+    else
+        std::printf("Check after pass %d: %d of %d moments byte-equal to the first check's%s\n", afterPass,
+                    result.moments - result.changed, result.moments, software.c_str());
+    flush();
+    return true;
+}
+
+void StressSession::reportArtifact(StressArtifact artifact, const Frame& tested, const Frame& expected) {
+    const FrameComparison comparison = compare(tested, expected);
+    artifact.psnrDb = comparison.psnrDb;
+    artifact.offShare = comparison.offShare;
+    logLine(stressArtifactLine(artifact));
+    const std::string stem = settings_.dir + "/pass" + std::to_string(artifact.afterPass) + "-" +
+                             momentName({artifact.scene, artifact.runTimeMs});
+    const bool self = artifact.against == "first-pass";
+    bool pictures = writeCompressedPng(stem + "-tested.png", width_, height_, tested);
+    pictures = writeCompressedPng(stem + (self ? "-first-pass.png" : "-software.png"), width_, height_, expected) && pictures;
+    pictures = writeCompressedPng(stem + (self ? "-changed.png" : "-difference.png"), width_,
+                                  height_ + kDifferenceScaleHeight, differencePicture(tested, expected, width_, height_)) &&
+               pictures;
+    std::printf("ARTIFACT after pass %d at %.1f s: scene %d at %d ms %s (PSNR %.1f dB, %.3f%% of pixels off); pictures %s-*.png\n",
+                artifact.afterPass, double(artifact.us) / 1e6, artifact.scene, artifact.runTimeMs,
+                self ? "differs from the first check" : "fails against the software rasterizer", artifact.psnrDb,
+                artifact.offShare * 100.0, stem.c_str());
+    if (!pictures) printError("cannot write the pictures %s-*.png", stem.c_str());
+}
+
+void StressSession::takeSamples() {
+    if (!sampler_) return;
+    sampler_->take([this](const SensorSample& s) {
+        sample_.us = s.microseconds;
+        sample_.gpuTemperatureC = s.gpuTemperatureC;
+        sample_.gpuPowerW = s.gpuPowerW;
+        sample_.gpuFanRpm = s.gpuFanRpm;
+        sample_.gpuClockMhz = s.gpuClockMhz;
+        sample_.cpuTemperatureC = s.cpuTemperatureC;
+        sample_.coreMhz.assign(s.coreMhz, s.coreMhz + s.coreCount);
+        logLine(stressSampleLine(sample_));
+        addToSummary(summary_, sample_);
+    });
+}
+
+void StressSession::logMemory() { logLine("memory " + std::to_string(sinceStart()) + " " + std::to_string(residentKib()) + "\n"); }
+
+int StressSession::finish() {
+    if (sampler_) sampler_->stop();
+    takeSamples();
+    summary_.seconds = sinceStart() / 1000000;
+    summary_.endReason = stressStopReason() != 0 ? "stopped" : "time-up";
+    logLine("end " + std::to_string(sinceStart()) + " " + summary_.endReason + "\n");
+    if (sampler_ && sampler_->dropped() > 0) std::printf("%lu sensor samples found no room and were left out\n", sampler_->dropped());
+    std::fputs(formatStressSummary(summary_, missing_).c_str(), stdout);
+    std::fflush(stdout);
+    if (!written_ || std::fflush(log_) != 0) {
+        printError("cannot write the stress log in %s", settings_.dir.c_str());
+        return 1;
+    }
+    return summary_.artifacts > 0 ? kStressArtifactStatus : 0;
+}

@@ -1,0 +1,93 @@
+#pragma once
+// What a stress run keeps and writes, whichever front end plays its passes: the log's lines,
+// each pass's figures from the frame log's stamps, the checks between passes, the sensors'
+// samples, the resident size, and the summary at the end.
+#include <csignal>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/offscreen.h"
+#include "app/stress.h"
+#include "platform/sensors.h"
+#include "platform/stress_log.h"
+
+// Why the stress run asks to stop: 0 while none asked; the signal's number (SIGINT, SIGTERM);
+// or kStopAskedByUser (Escape, requestStressStop).
+int stressStopReason();
+constexpr int kStopAskedByUser = -1;
+// SIGINT and SIGTERM ask to stop while a stress run holds them; the old handlers come back
+// when it goes.
+class StressSignals {
+public:
+    StressSignals();
+    ~StressSignals();
+    StressSignals(const StressSignals&) = delete;
+    StressSignals& operator=(const StressSignals&) = delete;
+
+private:
+    struct sigaction old_[2];  // SIGINT's, SIGTERM's
+};
+// The stress log in dir (made when missing), open for writing; nullptr, said, when it cannot be.
+std::FILE* openStressLog(const std::string& dir);
+
+// The exit status: an artifact's above all; else 128 + the signal that stopped the run, as a
+// shell reports a program a signal ended; else the run's own.
+int stressExitStatus(int status);
+
+class StressSession {
+public:
+    StressSession(const StressSettings& settings, std::FILE* log) : settings_(settings), log_(log) {}
+
+    // The reference side's moments at this size, when asked for; false (and said) when it
+    // failed. The first check draws them otherwise.
+    bool drawReference(int width, int height);
+    // The log's header and the sensors; the stress run's clock starts. The GL state current
+    // now is the one each check starts from: start-up's, pushed by the caller.
+    void begin(int width, int height);
+    bool begun() const { return begun_; }
+    long long sinceStart() const;  // us
+    bool timeUp() const { return sinceStart() >= settings_.durationMs * 1000; }
+    bool over() const { return stressStopReason() != 0 || timeUp(); }
+
+    // A pass ended (complete or cut short): its figures from the frame log's stamps, the
+    // samples since the last, the resident size.
+    void passEnded(const StressPass& pass);
+    // Draws the film moments in the current context as a validation does and compares them
+    // with the first check's and the reference side's. drawHere, when given, makes the
+    // surface drawn into current at the size begun with (after the GL state is set back);
+    // otherwise the context's own surface is. False when the reference side failed.
+    bool check(int afterPass, const std::function<void()>& drawHere = {});
+    int checks() const { return checks_; }
+    // The samples' end, the log's end line and the summary. Returns 0, kStressArtifactStatus,
+    // or 1 when the log could not be written.
+    int finish();
+
+private:
+    void reportArtifact(StressArtifact artifact, const Frame& tested, const Frame& expected);
+    void takeSamples();
+    void logMemory();
+    void flush();
+    FrameComparison compare(const Frame& tested, const Frame& expected) const {
+        return compareFrames(tested, expected, settings_.validation.minPsnrDb, settings_.validation.maxOffShare);
+    }
+    void logLine(const std::string& line) { written_ = std::fputs(line.c_str(), log_) >= 0 && written_; }
+
+    const StressSettings& settings_;
+    std::FILE* log_;
+    bool written_ = true;
+    int width_ = 0, height_ = 0;
+    bool begun_ = false;
+    int checks_ = 0;
+    std::vector<FilmMoment> moments_ = filmMoments(settings_.offscreen.momentsPerScene);
+    bool referenceDrawn_ = false;
+    std::vector<Frame> reference_;  // the reference side's, when asked for
+    std::vector<Frame> first_;      // the first check's
+    std::vector<std::string> missing_;
+    StressSummary summary_;
+    std::unique_ptr<SensorReader> sensors_;
+    std::unique_ptr<SensorSampler> sampler_;
+    StressSample sample_;
+};
