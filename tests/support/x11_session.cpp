@@ -42,10 +42,11 @@ std::string makeWorkDir(const std::string& buildDir) {
 
 void removeWorkDir(const std::string& dir) { finishTempDir(dir); }
 
-DozarProcess::DozarProcess(const std::string& buildDir, const std::string& workDir, const std::string& program)
+DozarProcess::DozarProcess(const std::string& buildDir, const std::string& workDir, const std::string& program,
+                           const std::vector<std::string>& args)
     : stderrPath_(workDir + "/stderr.txt"),
       window_(std::make_unique<ProgramWindow>()),
-      process_(std::make_unique<ProgramProcess>(buildDir + "/" + program, workDir, stderrPath_)) {}
+      process_(std::make_unique<ProgramProcess>(buildDir + "/" + program, workDir, stderrPath_, args)) {}
 
 DozarProcess::~DozarProcess() = default;
 

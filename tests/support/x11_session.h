@@ -30,8 +30,9 @@ void removeWorkDir(const std::string& dir);
 
 class DozarProcess {
 public:
-    // Starts <buildDir>/<program> in workDir with standard error captured.
-    DozarProcess(const std::string& buildDir, const std::string& workDir, const std::string& program = "dozar");
+    // Starts <buildDir>/<program> with args in workDir, standard error captured.
+    DozarProcess(const std::string& buildDir, const std::string& workDir, const std::string& program = "dozar",
+                 const std::vector<std::string>& args = {});
     ~DozarProcess();
     DozarProcess(const DozarProcess&) = delete;
     DozarProcess& operator=(const DozarProcess&) = delete;
