@@ -20,15 +20,6 @@ struct Colour {
 const Colour kRunColours[] = {{0.12, 0.40, 0.75}, {0.85, 0.33, 0.10}, {0.20, 0.60, 0.25}, {0.55, 0.25, 0.65},
                               {0.75, 0.60, 0.05}, {0.10, 0.60, 0.65}, {0.60, 0.30, 0.20}, {0.40, 0.40, 0.40}};
 
-// A round step giving about five to ten ticks over range.
-double tickStep(double range) {
-    const double raw = range / 6.0;
-    const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
-    for (double m : {1.0, 2.0, 5.0})
-        if (raw <= m * magnitude) return m * magnitude;
-    return 10.0 * magnitude;
-}
-
 class Canvas {
 public:
     Canvas(cairo_t* cr, PlotSize size, double maxFps)
@@ -68,7 +59,7 @@ public:
             cairo_stroke(cr_);
             text(x(s), height_ - kBottom + 18, std::to_string(int(s)), 11, 0.5);
         }
-        const double step = tickStep(maxFps_);
+        const double step = plotTickStep(maxFps_, 6.0);
         for (double f = 0; f <= maxFps_ + 1e-9; f += step) {
             cairo_move_to(cr_, kLeft - 5, y(f));
             cairo_line_to(cr_, kLeft, y(f));
@@ -131,15 +122,8 @@ bool endsWith(const std::string& text, const std::string& end) {
 
 bool writeFramePlot(const std::string& path, const std::string& title, const std::vector<PlotRun>& runs,
                     PlotSize size, std::string& error) {
-    if (size.width < 200 || size.height < 150) {
-        error = "the plot needs at least 200 x 150";
-        return false;
-    }
-    const bool svg = endsWith(path, ".svg");
-    if (!svg && !endsWith(path, ".png")) {
-        error = "the plot's name " + path + " ends neither in .png nor in .svg";
-        return false;
-    }
+    bool svg = false;
+    if (!checkPlotTarget(path, size, svg, error)) return false;
 
     std::vector<std::vector<std::pair<double, double>>> lines;
     double top = 0.0;
@@ -163,11 +147,8 @@ bool writeFramePlot(const std::string& path, const std::string& title, const std
     // Room above the highest line and the average mark.
     const double maxFps = std::max(top, averageFps) * 1.12 + 1.0;
 
-    cairo_surface_t* surface = svg ? cairo_svg_surface_create(path.c_str(), size.width, size.height)
-                                   : cairo_image_surface_create(CAIRO_FORMAT_RGB24, size.width, size.height);
-    cairo_t* cr = cairo_create(surface);
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_paint(cr);
+    cairo_surface_t* surface = nullptr;
+    cairo_t* cr = startPlot(path, size, svg, surface);
     Canvas canvas(cr, size, maxFps);
     canvas.sceneBands();
     canvas.axes();
@@ -198,6 +179,36 @@ bool writeFramePlot(const std::string& path, const std::string& title, const std
     return finishPlot(cr, surface, path, svg, error);
 }
 
+bool checkPlotTarget(const std::string& path, PlotSize size, bool& svg, std::string& error) {
+    if (size.width < 200 || size.height < 150) {
+        error = "the plot needs at least 200 x 150";
+        return false;
+    }
+    svg = endsWith(path, ".svg");
+    if (!svg && !endsWith(path, ".png")) {
+        error = "the plot's name " + path + " ends neither in .png nor in .svg";
+        return false;
+    }
+    return true;
+}
+
+cairo_t* startPlot(const std::string& path, PlotSize size, bool svg, cairo_surface_t*& surface) {
+    surface = svg ? cairo_svg_surface_create(path.c_str(), size.width, size.height)
+                  : cairo_image_surface_create(CAIRO_FORMAT_RGB24, size.width, size.height);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    return cr;
+}
+
+double plotTickStep(double range, double ticks) {
+    const double raw = std::max(range, 1e-6) / ticks;
+    const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
+    for (double m : {1.0, 2.0, 5.0})
+        if (raw <= m * magnitude) return m * magnitude;
+    return 10.0 * magnitude;
+}
+
 bool finishPlot(cairo_t* cr, cairo_surface_t* surface, const std::string& path, bool svg, std::string& error) {
     cairo_destroy(cr);
     cairo_surface_flush(surface);
@@ -213,12 +224,16 @@ bool finishPlot(cairo_t* cr, cairo_surface_t* surface, const std::string& path, 
     return true;
 }
 
-void plotText(cairo_t* cr, double x, double y, const std::string& text, double size, double alignX, bool bold) {
+double plotTextWidth(cairo_t* cr, const std::string& text, double size, bool bold) {
     cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,
                            bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(cr, size);
     cairo_text_extents_t extents;
     cairo_text_extents(cr, text.c_str(), &extents);
-    cairo_move_to(cr, x - alignX * extents.x_advance, y);
+    return extents.x_advance;
+}
+
+void plotText(cairo_t* cr, double x, double y, const std::string& text, double size, double alignX, bool bold) {
+    cairo_move_to(cr, x - alignX * plotTextWidth(cr, text, size, bold), y);
     cairo_show_text(cr, text.c_str());
 }

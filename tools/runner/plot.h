@@ -24,6 +24,12 @@ constexpr double kPlotWindowSeconds = 0.5;
 bool writeFramePlot(const std::string& path, const std::string& title, const std::vector<PlotRun>& runs,
                     PlotSize size, std::string& error);
 
+// Whether a plot can be drawn to path at size: at least 200 x 150, named .png or .svg (svg
+// tells which). On failure returns false with the reason in error.
+bool checkPlotTarget(const std::string& path, PlotSize size, bool& svg, std::string& error);
+// The surface for a checked path (white) and its context.
+cairo_t* startPlot(const std::string& path, PlotSize size, bool svg, cairo_surface_t*& surface);
+
 // Ends a plot's drawing: destroys cr, writes the PNG (an SVG surface writes itself as it
 // finishes) and destroys the surface. On failure returns false with the reason in error.
 bool finishPlot(cairo_t* cr, cairo_surface_t* surface, const std::string& path, bool svg, std::string& error);
@@ -32,3 +38,7 @@ bool finishPlot(cairo_t* cr, cairo_surface_t* surface, const std::string& path, 
 // x, 0.5 its middle, 1 its end.
 void plotText(cairo_t* cr, double x, double y, const std::string& text, double size, double alignX,
               bool bold = false);
+// The width of text set as plotText sets it, px.
+double plotTextWidth(cairo_t* cr, const std::string& text, double size, bool bold = false);
+// A round step (1, 2 or 5 times a power of ten) giving about ticks ticks over range.
+double plotTickStep(double range, double ticks);

@@ -36,10 +36,6 @@ std::string csvNumber(double value) {
     return text;
 }
 
-bool endsWith(const std::string& text, const std::string& end) {
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
 double meanOf(const std::vector<double>& values) {
     double sum = 0;
     int n = 0;
@@ -80,7 +76,7 @@ public:
         cairo_set_line_width(cr_, 1);
         cairo_rectangle(cr_, kLeft, p.top, width_ - kLeft - kRight, p.bottom - p.top);
         cairo_stroke(cr_);
-        const double step = tickStep(p.high - p.low);
+        const double step = plotTickStep(p.high - p.low, 5.0);
         for (double v = std::ceil(p.low / step) * step; v <= p.high + 1e-9; v += step) {
             cairo_move_to(cr_, kLeft - 5, y(p, v));
             cairo_line_to(cr_, kLeft, y(p, v));
@@ -98,7 +94,7 @@ public:
 
     void timeAxis(double bottom) {
         cairo_set_source_rgb(cr_, 0, 0, 0);
-        const double step = tickStep(total_);
+        const double step = plotTickStep(total_, 5.0);
         for (double s = 0; s <= total_ + 1e-9; s += step) {
             cairo_move_to(cr_, x(s), bottom);
             cairo_line_to(cr_, x(s), bottom + 5);
@@ -120,11 +116,13 @@ public:
         cairo_line_to(cr_, x(s), bottom);
         cairo_stroke(cr_);
         cairo_set_dash(cr_, nullptr, 0, 0);
-        // Inside the plot, clear of the legend on its right.
+        // Inside the plot, clear of the legend on its right: after the line, or before it where
+        // the plot ends first.
         cairo_save(cr_);
         cairo_rectangle(cr_, kLeft, top, width_ - kLeft - kRight, bottom - top);
         cairo_clip(cr_);
-        text(x(s) + 3, top + 12, label, 10, 0.0);
+        if (x(s) + 3 + plotTextWidth(cr_, label, 10) <= width_ - kRight) text(x(s) + 3, top + 12, label, 10, 0.0);
+        else text(x(s) - 3, top + 12, label, 10, 1.0);
         cairo_restore(cr_);
     }
 
@@ -149,14 +147,6 @@ public:
     void legend(const Panel& p, int row, const std::string& label, Colour c) {
         cairo_set_source_rgb(cr_, c.r, c.g, c.b);
         text(width_ - kRight + 8, p.top + 14 + 14 * row, label, 10, 0.0, true);
-    }
-
-    static double tickStep(double range) {
-        const double raw = std::max(range, 1e-6) / 5.0;
-        const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
-        for (double m : {1.0, 2.0, 5.0})
-            if (raw <= m * magnitude) return m * magnitude;
-        return 10.0 * magnitude;
     }
 
 private:
@@ -256,15 +246,8 @@ std::string formatStressCsv(const StressLog& log) {
 }
 
 bool writeStressPlot(const std::string& path, const StressLog& log, PlotSize size, std::string& error) {
-    if (size.width < 200 || size.height < 150) {
-        error = "the plot needs at least 200 x 150";
-        return false;
-    }
-    const bool svg = endsWith(path, ".svg");
-    if (!svg && !endsWith(path, ".png")) {
-        error = "the plot's name " + path + " ends neither in .png nor in .svg";
-        return false;
-    }
+    bool svg = false;
+    if (!checkPlotTarget(path, size, svg, error)) return false;
     double total = seconds(std::max(0LL, log.endUs));
     for (const StressPass& p : log.passes) total = std::max(total, seconds(p.endUs));
 
@@ -295,11 +278,8 @@ bool writeStressPlot(const std::string& path, const StressLog& log, PlotSize siz
     fitPanel(temperatures, {gpuTemperature, cpuTemperature}, false);
     fitPanel(clocks, {gpuClock, coreClock}, false);
 
-    cairo_surface_t* surface = svg ? cairo_svg_surface_create(path.c_str(), size.width, size.height)
-                                   : cairo_image_surface_create(CAIRO_FORMAT_RGB24, size.width, size.height);
-    cairo_t* cr = cairo_create(surface);
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_paint(cr);
+    cairo_surface_t* surface = nullptr;
+    cairo_t* cr = startPlot(path, size, svg, surface);
     StressCanvas canvas(cr, size, total);
     for (const Panel* p : {&fps, &temperatures, &clocks}) canvas.frame(*p);
     canvas.timeAxis(plotBottom);
