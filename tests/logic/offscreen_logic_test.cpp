@@ -62,6 +62,23 @@ TEST(TimerQueue, RefusesATimerWhenFull) {
     EXPECT_EQ(fired, (std::vector<int>{0}));  // the refused one was not slipped in
 }
 
+namespace {
+
+// A strict parse of "dozar" and words.
+bool parseWords(const std::vector<const char*>& words, CommandLine& options, std::string& error) {
+    std::vector<const char*> argv{"dozar"};
+    argv.insert(argv.end(), words.begin(), words.end());
+    return parseCommandLine(int(argv.size()), argv.data(), true, options, error);
+}
+
+std::string shown(const std::vector<const char*>& words) {
+    std::string text = "dozar";
+    for (const char* word : words) text += std::string(" ") + word;
+    return text;
+}
+
+}  // namespace
+
 struct OptionCase {
     std::vector<const char*> args;
     FrontEnd frontEnd;
@@ -91,16 +108,10 @@ TEST(FrontEndOptions, ParsesTheOptionsWithoutAWindow) {
         {{"--offscreen", "-display", ":3"}, FrontEnd::kOffscreen, 800, 600, kFirstGpuDevice, "", true},
     };
     for (const OptionCase& c : cases) {
-        std::vector<const char*> argv{"dozar"};
-        std::string shown = "dozar";
-        for (const char* arg : c.args) {
-            argv.push_back(arg);
-            shown += std::string(" ") + arg;
-        }
-        SCOPED_TRACE(shown);
+        SCOPED_TRACE(shown(c.args));
         CommandLine options;
         std::string error;
-        EXPECT_EQ(!parseCommandLine(int(argv.size()), argv.data(), true, options, error), c.error) << error;
+        EXPECT_EQ(!parseWords(c.args, options, error), c.error) << error;
         if (c.error) {
             EXPECT_FALSE(error.empty());
             continue;
@@ -141,16 +152,10 @@ TEST(ValidationOptions, ParsesSurfaceMomentsThresholdsAndReport) {
         {{"--validate", "d", "--junit="}, true, SurfaceChoice::kAuto, 0, 0, 0, ""},
     };
     for (const Case& c : cases) {
-        std::vector<const char*> argv{"dozar"};
-        std::string shown = "dozar";
-        for (const char* arg : c.args) {
-            argv.push_back(arg);
-            shown += std::string(" ") + arg;
-        }
-        SCOPED_TRACE(shown);
+        SCOPED_TRACE(shown(c.args));
         CommandLine options;
         std::string error;
-        EXPECT_EQ(!parseCommandLine(int(argv.size()), argv.data(), true, options, error), c.error) << error;
+        EXPECT_EQ(!parseWords(c.args, options, error), c.error) << error;
         if (c.error) {
             EXPECT_FALSE(error.empty());
             continue;

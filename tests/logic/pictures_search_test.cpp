@@ -129,6 +129,12 @@ TEST(ProgramCommandLine, OwnOptionsAndTheRest) {
         {{"--stress-dir", "out"}, true, false, false, false,
          "--stress-dir is for the runs without a window (--offscreen, --validate, --moments, --stress)"},
         {{"--stress-dir", "out", "--sensor-root", "tree", "--stress", "1m"}, true, true, false, false, ""},
+        // A stress run in the window takes the stress run's options, not the surface's.
+        {{"--stress", "1m", "--window", "--stress-dir", "out", "--max-off", "1"}, true, true, false, false, ""},
+        {{"--stress", "1m", "--window", "--size", "64x48"}, true, false, false, false,
+         "--size is for the runs without a window: leave out --window"},
+        {{"--window"}, true, false, false, false, "--window goes with --stress DURATION"},
+        {{"--offscreen", "--window"}, true, false, false, false, "--window goes with --stress DURATION"},
         {{"--size", "640x480", "--egl-device", "0", "--offscreen"}, true, true, false, false, ""},
         {{"--size", "64x48", "--moments", "shots"}, true, true, false, false, ""},
         {{"--pictures", "p"}, true, true, false, false, ""},

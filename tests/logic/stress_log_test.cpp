@@ -38,6 +38,9 @@ TEST(StressDuration, TheOptionSelectsTheStressRun) {
     EXPECT_EQ(options.stress.dir, "out");
     EXPECT_EQ(options.stress.sensorRoot, "/tmp/tree");
     EXPECT_FALSE(options.stress.reference);
+    const char* windowed[] = {"dozar", "--window", "--stress", "90s"};
+    ASSERT_TRUE(parseCommandLine(4, windowed, true, options, error)) << error;
+    EXPECT_EQ(options.frontEnd, FrontEnd::kWindowStress);
     const char* bad[] = {"dozar", "--stress", "soon"};
     EXPECT_FALSE(parseCommandLine(3, bad, true, options, error));
     EXPECT_NE(error.find("--stress soon"), std::string::npos) << error;
