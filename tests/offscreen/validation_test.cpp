@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "app/offscreen.h"
+#include "fast_clock.h"
+#include "platform/stress_log.h"
 #include "run_runner.h"
 #include "temp_dir.h"
 
@@ -120,4 +122,48 @@ TEST_F(Validation, LlvmpipeSettingsStayOnTheTestedSide) {
     EXPECT_NE(sides[1].str().find("128 bits"), std::string::npos) << line;
     if (sides[2].str().find("128 bits") != std::string::npos) GTEST_SKIP() << "this CPU's llvmpipe is 128 bits wide anyway";
     EXPECT_EQ(run.out.find("Self-check"), std::string::npos) << run.out;
+}
+
+// A driver that goes wrong partway through a stress run, after the first check (as a GPU that
+// fails once hot): the checks against the first one find it with no reference at all, and
+// the same run without the fault finds nothing. On a clock 50 times as fast a pass of the
+// film takes about 2 s; the fault begins 150 s in on that clock, after the first pass.
+TEST_F(Validation, AStressRunsSelfCheckFindsAFaultThatBeginsLate) {
+    const struct {
+        const char* fault;  // nullptr: none
+        int status;
+    } cases[] = {{nullptr, 0}, {"blend", 3}, {"drop-50", 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault != nullptr ? c.fault : "no fault");
+        const std::string out = std::string("stress-") + (c.fault != nullptr ? c.fault : "none");
+        const FastClock clock(50);
+        ScopedEnvironment environment;
+        if (c.fault != nullptr) {
+            environment.set("LD_PRELOAD", std::string(std::getenv("LD_PRELOAD")) + ":" + GL_FAULTS);
+            environment.set("DOZAR_GL_FAULT", c.fault);
+            environment.set("DOZAR_GL_FAULT_AFTER", "150");
+        }
+        const RunnerOutcome run = runCommand(kBuildDir + "/dozar", dir,
+                                             {"--stress", "330s", "--size", kSize, "--stress-dir", out,
+                                              "--no-reference-check"},
+                                             true, dir);
+        EXPECT_EQ(run.status, c.status) << run.out << run.err;
+        StressLog log;
+        std::string error;
+        ASSERT_TRUE(parseStressLog(readWholeFile(dir + "/" + out + "/" + kStressLogName), log, error)) << error;
+        ASSERT_GE(log.checks.size(), 2u) << run.out;
+        EXPECT_EQ(log.checks[0].offReference, -1);
+        int changed = 0;
+        for (const StressCheck& check : log.checks) changed += check.changed;
+        if (c.fault == nullptr) {
+            EXPECT_EQ(changed, 0) << run.out;
+            continue;
+        }
+        EXPECT_GT(log.checks.back().changed, 0) << run.out;
+        ASSERT_EQ(log.artifacts.size(), size_t(changed));
+        for (const StressArtifact& artifact : log.artifacts) {
+            EXPECT_EQ(artifact.against, "first-pass");
+            EXPECT_GE(artifact.afterPass, 2);
+        }
+    }
 }

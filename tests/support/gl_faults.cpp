@@ -1,13 +1,24 @@
 // Preloaded into the program to play a faulty driver: DOZAR_GL_FAULT names one changed GL
 // behaviour, and only a process that has both the preload and the variable draws it. The
-// validation's reference side gets neither.
+// validation's reference side gets neither. DOZAR_GL_FAULT_AFTER=SECONDS plays a driver that
+// goes wrong only once it has run that long (as a GPU that fails when hot): the fault holds
+// from then on, on the process's monotonic clock (a preloaded fast clock's, when there is
+// one), counted from its first GL call here. Only the faults of calls made all along (blend,
+// cull-front, drop-50) can begin late; the others act on start-up's calls.
 #include <GL/gl.h>
 #include <dlfcn.h>
+#include <time.h>
 
 #include <cstdlib>
 #include <cstring>
 
 namespace {
+
+double monotonicSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
 
 enum class Fault { kNone, kBlend, kCullFront, kLight80, kLight95, kDrop50, kShift1, kNearest };
 
@@ -26,7 +37,7 @@ const FaultName kFaults[] = {
     {"nearest", Fault::kNearest},      // magnified textures unfiltered
 };
 
-Fault activeFault() {
+Fault chosenFault() {
     static const Fault fault = [] {
         const char* wanted = std::getenv("DOZAR_GL_FAULT");
         if (wanted != nullptr)
@@ -35,6 +46,18 @@ Fault activeFault() {
         return Fault::kNone;
     }();
     return fault;
+}
+
+// The chosen fault once it has begun, else kNone.
+Fault activeFault() {
+    static const double after = [] {
+        const char* text = std::getenv("DOZAR_GL_FAULT_AFTER");
+        return text != nullptr ? std::atof(text) : 0.0;
+    }();
+    static const double start = monotonicSeconds();
+    static bool begun = after <= 0.0;
+    if (!begun) begun = monotonicSeconds() - start >= after;
+    return begun ? chosenFault() : Fault::kNone;
 }
 
 template <typename Function>
