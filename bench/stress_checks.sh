@@ -22,7 +22,7 @@ scale=50
 # Runs one stress run in $work/$1 with the environment given after it until it has made
 # $passes checks (a slow renderer's checks take long on the fast clock too), then stops it
 # as Ctrl-C does; prints the sums of its checks: checks, changed moments, moments off the
-# reference (-1: none), moments a check.
+# reference (-1: none), moments a check, checks with a changed moment.
 stress() {
     local name=$1
     shift
@@ -36,9 +36,9 @@ stress() {
     done
     kill -INT "$program" 2>/dev/null
     wait "$program"
-    awk '$1 == "check" { n++; changed += $5; moments = $4; if ($6 >= 0) off += $6; else off = -1 }
-         END { printf "%d %d %d %d\n", n, changed, off, moments }' "$work/$name/stress-log.txt" 2>/dev/null ||
-        echo "0 0 0 0"
+    awk '$1 == "check" { n++; changed += $5; moments = $4; if ($6 >= 0) off += $6; else off = -1; seen += $5 > 0 }
+         END { printf "%d %d %d %d %d\n", n, changed, off, moments, seen }' "$work/$name/stress-log.txt" 2>/dev/null ||
+        echo "0 0 0 0 0"
 }
 
 echo "Stress checks at $size, $passes passes and checks each, on a clock $scale times as fast ($(date -u +%Y-%m-%d))"
@@ -49,7 +49,7 @@ for entry in "llvmpipe|" "llvmpipe, 128-bit vectors|LP_NATIVE_VECTOR_WIDTH=128" 
              "zink over lavapipe|GALLIUM_DRIVER=zink"; do
     label=${entry%%|*}
     setting=${entry#*|}
-    read -r checks changed off moments < <(stress "${label//[^a-z0-9]/-}" ${setting:+"$setting"})
+    read -r checks changed off moments seen < <(stress "${label//[^a-z0-9]/-}" ${setting:+"$setting"})
     if [ "$checks" -eq 0 ]; then
         printf "%-28s %7s %26s %24s\n" "$label" "-" "did not start" ""
         continue
@@ -60,9 +60,10 @@ done
 
 echo
 echo "Faults that begin 150 s in, after the first pass (self-check alone, --no-reference-check):"
-printf "%-14s %7s %32s\n" "fault" "checks" "changed in the checks after it"
+printf "%-14s %7s %32s %22s\n" "fault" "checks" "changed in the checks after it" "checks that found it"
 for fault in blend cull-front drop-50; do
-    read -r checks changed off moments < <(extra=--no-reference-check stress "late-$fault" DOZAR_GL_FAULT=$fault \
+    read -r checks changed off moments seen < <(extra=--no-reference-check stress "late-$fault" DOZAR_GL_FAULT=$fault \
         DOZAR_GL_FAULT_AFTER=150)
-    printf "%-14s %7d %32s\n" "$fault" "$checks" "$changed of $(((checks - 1) * moments))"
+    printf "%-14s %7d %32s %22s\n" "$fault" "$checks" "$changed of $(((checks - 1) * moments))" \
+        "$seen of $((checks - 1))"
 done
