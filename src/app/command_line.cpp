@@ -129,14 +129,19 @@ bool setJunit(const std::string& value, CommandLine& o, std::string& error) {
     return true;
 }
 
-template <std::string CommandLine::*field>
-bool setFolder(const std::string& value, CommandLine& o, std::string& error) {
+// A folder an option names: anything but nothing.
+bool takeFolder(const std::string& value, std::string& folder, std::string& error) {
     if (value.empty()) {
         error = "give a folder";
         return false;
     }
-    o.*field = value;
+    folder = value;
     return true;
+}
+
+template <std::string CommandLine::*field>
+bool setFolder(const std::string& value, CommandLine& o, std::string& error) {
+    return takeFolder(value, o.*field, error);
 }
 
 bool setStress(const std::string& value, CommandLine& o, std::string& error) {
@@ -150,12 +155,7 @@ bool setStress(const std::string& value, CommandLine& o, std::string& error) {
 
 template <std::string StressSettings::*field>
 bool setStressFolder(const std::string& value, CommandLine& o, std::string& error) {
-    if (value.empty()) {
-        error = "give a folder";
-        return false;
-    }
-    o.stress.*field = value;
-    return true;
+    return takeFolder(value, o.stress.*field, error);
 }
 
 bool setWindow(const std::string&, CommandLine& o, std::string&) { return o.stressInWindow = true; }

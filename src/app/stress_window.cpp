@@ -65,8 +65,7 @@ WindowStress* stress = nullptr;
 // back as it was, so that the next pass starts as a click in it starts one.
 bool checkInWindow() {
     const std::vector<unsigned char> menu = saveDozarState();
-    const int ticks[3] = {currentTickTime, previousTickTime, runStartTime};
-    const float speed = takeoffSpeed;
+    const TimelineState timeline = saveTimeline();
     stress->checking = true;
     const bool checked = stress->session.check(stress->pass.number, [] {
         if (!stress->framebuffer)
@@ -80,11 +79,18 @@ bool checkInWindow() {
     useToolkit(nullptr);
     stress->checking = false;
     restoreDozarState(menu);
-    currentTickTime = ticks[0];
-    previousTickTime = ticks[1];
-    runStartTime = ticks[2];
-    takeoffSpeed = speed;
+    restoreTimeline(timeline);
     return checked;
+}
+
+// The check, or the run's end with status 1 when it could not be drawn.
+void checkOrFinish() {
+    try {
+        if (checkInWindow()) return;
+    } catch (const std::exception& error) {
+        printError("stress check failed: %s", error.what());
+    }
+    finish(1);
 }
 
 // The check after the pass that ended, then the next pass as the benchmark button starts one.
@@ -92,12 +98,7 @@ void checkThenNextPass(int) {
     // A run started from the menu meanwhile (a click) plays on; its end comes back here.
     if (sceneNumber != 0) return;
     if (stressStopReason() != 0) finish();
-    try {
-        if (!checkInWindow()) finish(1);
-    } catch (const std::exception& error) {
-        printError("stress check failed: %s", error.what());
-        finish(1);
-    }
+    checkOrFinish();
     if (stress->session.over()) finish();
     startFilm(0);
 }
@@ -147,14 +148,7 @@ void watch(int) {
     stress->playing = false;
     stress->pass.endUs = stress->session.sinceStart();
     stress->session.passEnded(stress->pass);
-    if (stress->session.checks() == 0) {
-        try {
-            if (!checkInWindow()) finish(1);
-        } catch (const std::exception& error) {
-            printError("stress check failed: %s", error.what());
-            finish(1);
-        }
-    }
+    if (stress->session.checks() == 0) checkOrFinish();
     finish();
 }
 

@@ -34,11 +34,15 @@ void applyAssignments(const std::vector<Assignment>& assignments) {
     }
 }
 
-void resetTimeline() {
-    currentTickTime = 0;
-    previousTickTime = 0;
-    runStartTime = 0;
-    takeoffSpeed = 0;
+void resetTimeline() { restoreTimeline({0, 0, 0, 0}); }
+
+TimelineState saveTimeline() { return {currentTickTime, previousTickTime, runStartTime, takeoffSpeed}; }
+
+void restoreTimeline(const TimelineState& saved) {
+    currentTickTime = saved.currentTickTime;
+    previousTickTime = saved.previousTickTime;
+    runStartTime = saved.runStartTime;
+    takeoffSpeed = saved.takeoffSpeed;
 }
 
 int runTime() { return elapsedMilliseconds() - runStartTime; }

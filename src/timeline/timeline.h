@@ -30,6 +30,14 @@ bool sceneInFilm(int scene);
 
 // Puts the timeline state above back to its start values (a run replayed from the start).
 void resetTimeline();
+// The timeline state above, to put back later (the windowed stress run's checks replay the
+// film between passes).
+struct TimelineState {
+    int currentTickTime, previousTickTime, runStartTime;
+    float takeoffSpeed;
+};
+TimelineState saveTimeline();
+void restoreTimeline(const TimelineState& saved);
 
 // Run time in ms, read afresh from the clock.
 int runTime();

@@ -16,6 +16,7 @@
 #include "platform/stress_log.h"
 #include "program_test.h"
 #include "run_runner.h"
+#include "scoped_environment.h"
 #include "temp_dir.h"
 #include "x11_session.h"
 
@@ -96,15 +97,11 @@ TEST_F(StressWindow, TheRunnerPlaysPassAfterPassEachCheckedInTheWindowsContext) 
 // says so.
 TEST_F(StressWindow, ADriverFaultIsAnArtifactAgainstTheSoftwareSide) {
     const FastClock clock(kScale);
-    const std::string preload = std::string(GL_FAULTS) + (getenv("LD_PRELOAD") ? std::string(":") + getenv("LD_PRELOAD") : "");
-    const std::string oldPreload = getenv("LD_PRELOAD") ? getenv("LD_PRELOAD") : "";
-    setenv("LD_PRELOAD", preload.c_str(), 1);
-    setenv("DOZAR_GL_FAULT", "light-80", 1);
+    ScopedEnvironment environment;
+    environment.set("LD_PRELOAD", std::string(std::getenv("LD_PRELOAD")) + ":" + GL_FAULTS);
+    environment.set("DOZAR_GL_FAULT", "light-80");
     const RunnerOutcome run = runRunner(kBuildDir, dir, {"--stress", "20s", "--resolution", "320x240", "--screenshot-dir",
                                                          dir + "/out"});
-    unsetenv("DOZAR_GL_FAULT");
-    if (oldPreload.empty()) unsetenv("LD_PRELOAD");
-    else setenv("LD_PRELOAD", oldPreload.c_str(), 1);
     ASSERT_EQ(run.status, kStressArtifactStatus) << run.out << run.err;
     const StressLog log = readLog(dir + "/out/" + kStressLogName);
     ASSERT_EQ(log.checks.size(), 1u);

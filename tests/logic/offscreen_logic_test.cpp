@@ -77,6 +77,18 @@ std::string shown(const std::vector<const char*>& words) {
     return text;
 }
 
+// Parses words, expecting a refusal with its reason when refused; true when the options
+// parsed and are there to check.
+bool parsedAsExpected(const std::vector<const char*>& words, bool refused, CommandLine& options) {
+    std::string error;
+    const bool parsed = parseWords(words, options, error);
+    EXPECT_EQ(!parsed, refused) << error;
+    if (refused) {
+        EXPECT_FALSE(error.empty());
+    }
+    return parsed && !refused;
+}
+
 }  // namespace
 
 struct OptionCase {
@@ -110,12 +122,7 @@ TEST(FrontEndOptions, ParsesTheOptionsWithoutAWindow) {
     for (const OptionCase& c : cases) {
         SCOPED_TRACE(shown(c.args));
         CommandLine options;
-        std::string error;
-        EXPECT_EQ(!parseWords(c.args, options, error), c.error) << error;
-        if (c.error) {
-            EXPECT_FALSE(error.empty());
-            continue;
-        }
+        if (!parsedAsExpected(c.args, c.error, options)) continue;
         EXPECT_EQ(options.frontEnd, c.frontEnd);
         EXPECT_EQ(options.offscreen.width, c.width);
         EXPECT_EQ(options.offscreen.height, c.height);
@@ -154,12 +161,7 @@ TEST(ValidationOptions, ParsesSurfaceMomentsThresholdsAndReport) {
     for (const Case& c : cases) {
         SCOPED_TRACE(shown(c.args));
         CommandLine options;
-        std::string error;
-        EXPECT_EQ(!parseWords(c.args, options, error), c.error) << error;
-        if (c.error) {
-            EXPECT_FALSE(error.empty());
-            continue;
-        }
+        if (!parsedAsExpected(c.args, c.error, options)) continue;
         EXPECT_EQ(options.offscreen.surface, c.surface);
         EXPECT_EQ(options.offscreen.momentsPerScene, c.perScene);
         EXPECT_DOUBLE_EQ(options.validation.minPsnrDb, c.minPsnrDb);

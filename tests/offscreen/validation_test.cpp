@@ -15,6 +15,7 @@
 #include "fast_clock.h"
 #include "platform/stress_log.h"
 #include "run_runner.h"
+#include "scoped_environment.h"
 #include "temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -23,30 +24,6 @@ namespace {
 
 const std::string kBuildDir = DOZAR_BUILD_DIR;
 constexpr const char* kSize = "160x120";
-
-// Sets environment variables for the program for as long as it lives.
-class ScopedEnvironment {
-public:
-    void set(const std::string& name, const std::string& value) {
-        const char* old = std::getenv(name.c_str());
-        saved_.push_back({name, old != nullptr, old != nullptr ? old : ""});
-        setenv(name.c_str(), value.c_str(), 1);
-    }
-    ~ScopedEnvironment() {
-        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-            if (it->had) setenv(it->name.c_str(), it->value.c_str(), 1);
-            else unsetenv(it->name.c_str());
-        }
-    }
-
-private:
-    struct Saved {
-        std::string name;
-        bool had;
-        std::string value;
-    };
-    std::vector<Saved> saved_;
-};
 
 class Validation : public ::testing::Test {
 protected:

@@ -14,12 +14,6 @@ namespace {
 constexpr double kFilmSeconds = kFilmLengthMs / 1000.0;
 constexpr double kLeft = 72, kRight = 24, kTop = 44, kBottom = 58;  // margins
 
-struct Colour {
-    double r, g, b;
-};
-const Colour kRunColours[] = {{0.12, 0.40, 0.75}, {0.85, 0.33, 0.10}, {0.20, 0.60, 0.25}, {0.55, 0.25, 0.65},
-                              {0.75, 0.60, 0.05}, {0.10, 0.60, 0.65}, {0.60, 0.30, 0.20}, {0.40, 0.40, 0.40}};
-
 class Canvas {
 public:
     Canvas(cairo_t* cr, PlotSize size, double maxFps)
@@ -76,7 +70,7 @@ public:
         cairo_restore(cr_);
     }
 
-    void series(const std::vector<std::pair<double, double>>& points, Colour c) {
+    void series(const std::vector<std::pair<double, double>>& points, PlotColour c) {
         cairo_set_source_rgb(cr_, c.r, c.g, c.b);
         cairo_set_line_width(cr_, 1.4);
         for (size_t i = 0; i < points.size(); ++i) {
@@ -87,7 +81,7 @@ public:
         cairo_stroke(cr_);
     }
 
-    void mark(double fps, const std::string& label, Colour c, bool labelLeft) {
+    void mark(double fps, const std::string& label, PlotColour c, bool labelLeft) {
         const double dashes[] = {6, 4};
         cairo_set_source_rgb(cr_, c.r, c.g, c.b);
         cairo_set_line_width(cr_, 1.2);
@@ -153,7 +147,7 @@ bool writeFramePlot(const std::string& path, const std::string& title, const std
     canvas.sceneBands();
     canvas.axes();
     for (size_t i = 0; i < lines.size(); ++i)
-        canvas.series(lines[i], kRunColours[i % (sizeof kRunColours / sizeof kRunColours[0])]);
+        canvas.series(lines[i], kPlotColours[i % (sizeof kPlotColours / sizeof kPlotColours[0])]);
     char label[64];
     if (averageFps > 0.0) {
         std::snprintf(label, sizeof label, "average %.1f frames/s", averageFps);
@@ -168,7 +162,7 @@ bool writeFramePlot(const std::string& path, const std::string& title, const std
     // Legend: one coloured label per run, right-aligned on the title's line.
     double legendX = size.width - kRight;
     for (size_t i = runs.size(); i-- > 0;) {
-        const Colour c = kRunColours[i % (sizeof kRunColours / sizeof kRunColours[0])];
+        const PlotColour c = kPlotColours[i % (sizeof kPlotColours / sizeof kPlotColours[0])];
         cairo_set_source_rgb(cr, c.r, c.g, c.b);
         cairo_text_extents_t extents;
         cairo_set_font_size(cr, 11);

@@ -34,6 +34,14 @@ cairo_t* startPlot(const std::string& path, PlotSize size, bool svg, cairo_surfa
 // finishes) and destroys the surface. On failure returns false with the reason in error.
 bool finishPlot(cairo_t* cr, cairo_surface_t* surface, const std::string& path, bool svg, std::string& error);
 
+struct PlotColour {
+    double r, g, b;
+};
+// The plots' line colours in turn: blue, orange, green, purple, then four more.
+inline constexpr PlotColour kPlotColours[] = {{0.12, 0.40, 0.75}, {0.85, 0.33, 0.10}, {0.20, 0.60, 0.25},
+                                              {0.55, 0.25, 0.65}, {0.75, 0.60, 0.05}, {0.10, 0.60, 0.65},
+                                              {0.60, 0.30, 0.20}, {0.40, 0.40, 0.40}};
+
 // Text in DejaVu Sans at size (px or pt) with its baseline at y; alignX 0 puts its start at
 // x, 0.5 its middle, 1 its end.
 void plotText(cairo_t* cr, double x, double y, const std::string& text, double size, double alignX,

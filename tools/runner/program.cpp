@@ -114,3 +114,11 @@ void ProgramProcess::kill() {
         signal_ = SIGKILL;
     }
 }
+
+int followProgram(ProgramProcess& process, const std::function<void(ProgramProcess&)>& meanwhile) {
+    while (process.running()) {
+        meanwhile(process);
+        if (process.running()) usleep(500000);
+    }
+    return process.howItEnded().find("signal") != std::string::npos ? 1 : process.exitCode();
+}

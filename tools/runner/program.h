@@ -2,6 +2,7 @@
 // The benchmark program as a child process in its working directory.
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,3 +34,7 @@ private:
     int signal_ = 0;      // when a signal ended it
     std::string stderrPath_;
 };
+
+// Calls meanwhile about twice a second until the program ends; then its exit status, 1 when
+// a signal ended it. Interrupts do not end the wait (meanwhile passes them on).
+int followProgram(ProgramProcess& process, const std::function<void(ProgramProcess&)>& meanwhile);

@@ -622,11 +622,7 @@ int Run::stress(const std::vector<std::string>& args, const std::function<void(P
     chooseResolutionAndStart();
     waitForStart();
     // Not waitMs: an interrupt is passed on to the program, which ends its pass and its log.
-    while (program_->running()) {
-        meanwhile(*program_);
-        if (program_->running()) usleep(500000);
-    }
-    return program_->howItEnded().find("signal") != std::string::npos ? 1 : program_->exitCode();
+    return followProgram(*program_, meanwhile);
 }
 
 }  // namespace

@@ -44,10 +44,6 @@ double meanOf(const std::vector<double>& values) {
     return n > 0 ? sum / n : NAN;
 }
 
-struct Colour {
-    double r, g, b;
-};
-
 // One panel of the plot: a value scale over the stress run's time.
 struct Panel {
     double top, bottom;  // px
@@ -127,7 +123,7 @@ public:
     }
 
     // Points (s, value); NaN values break the line.
-    void series(const Panel& p, const std::vector<std::pair<double, double>>& points, Colour c) {
+    void series(const Panel& p, const std::vector<std::pair<double, double>>& points, PlotColour c) {
         cairo_set_source_rgb(cr_, c.r, c.g, c.b);
         cairo_set_line_width(cr_, 1.3);
         bool drawing = false;
@@ -144,7 +140,7 @@ public:
         cairo_stroke(cr_);
     }
 
-    void legend(const Panel& p, int row, const std::string& label, Colour c) {
+    void legend(const Panel& p, int row, const std::string& label, PlotColour c) {
         cairo_set_source_rgb(cr_, c.r, c.g, c.b);
         text(width_ - kRight + 8, p.top + 14 + 14 * row, label, 10, 0.0, true);
     }
@@ -286,14 +282,14 @@ bool writeStressPlot(const std::string& path, const StressLog& log, PlotSize siz
     for (const StressPass& p : log.passes)
         canvas.passBoundary(seconds(p.startUs), "pass " + std::to_string(p.number) + (p.complete ? "" : " (cut)"),
                             plotTop, plotBottom, p.complete);
-    const Colour blue{0.12, 0.40, 0.75}, orange{0.85, 0.33, 0.10}, green{0.20, 0.60, 0.25}, purple{0.55, 0.25, 0.65};
+    const PlotColour blue = kPlotColours[0], orange = kPlotColours[1], green = kPlotColours[2], purple = kPlotColours[3];
     canvas.series(fps, rate, blue);
     canvas.legend(fps, 0, "frame rate", blue);
     const struct {
         const Panel& panel;
         const Line& line;
         const char* name;
-        Colour colour;
+        PlotColour colour;
         int row;
     } sensorLines[] = {{temperatures, gpuTemperature, "GPU", orange, 0},
                        {temperatures, cpuTemperature, "CPU package", purple, 1},

@@ -125,11 +125,7 @@ int runStressSession(const RunnerOptions& options) {
     try {
         if (options.offscreen) {
             ProgramProcess process(program, workDir, temp + "/stderr.txt", args);
-            while (process.running()) {
-                meanwhile(process);
-                if (process.running()) usleep(500000);
-            }
-            status = process.howItEnded().find("signal") != std::string::npos ? 1 : process.exitCode();
+            status = followProgram(process, meanwhile);
             if (status != 0 && status != kStressArtifactStatus && !forwarded)
                 say("the program %s\n%s", process.howItEnded().c_str(), process.standardErrorTail().c_str());
         } else {
