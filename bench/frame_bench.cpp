@@ -23,21 +23,14 @@ using Clock = std::chrono::steady_clock;
 
 double millisecondsPerFrame(int frames) {
     for (int i = 0; i < 3; ++i) displayFrame();
-    glFinish();
-    const auto start = Clock::now();
-    for (int i = 0; i < frames; ++i) displayFrame();
-    glFinish();
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count() / frames;
+    return secondsForFrames(frames) * 1000.0 / frames;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     const int frames = argc > 1 ? std::atoi(argv[1]) : 40;
-    OffscreenContext context(kBenchWidth, kBenchHeight);
-    glViewport(0, 0, kBenchWidth, kBenchHeight);
-    useOffscreenToolkit(kBenchWidth, kBenchHeight, true);
-    prepareOffscreenFilm();
+    const BenchContext context;
 
     std::printf("Frame time at %d x %d on %s, %d frames each\n", kBenchWidth, kBenchHeight,
                 reinterpret_cast<const char*>(glGetString(GL_RENDERER)), frames);

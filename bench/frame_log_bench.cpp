@@ -25,14 +25,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double secondsFor(int frames) {
-    glFinish();
-    const auto start = Clock::now();
-    for (int i = 0; i < frames; ++i) displayFrame();
-    glFinish();
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
 // Off and on take turns in short stretches, so a busy moment of the machine falls on both.
 constexpr int kTurns = 4;
 
@@ -40,11 +32,8 @@ constexpr int kTurns = 4;
 
 int main(int argc, char** argv) {
     const int frames = argc > 1 ? std::atoi(argv[1]) : 200;
-    OffscreenContext context(kBenchWidth, kBenchHeight);
-    glViewport(0, 0, kBenchWidth, kBenchHeight);
     // The film steps on the off-screen toolkit's clock; the stamps read the monotonic one.
-    useOffscreenToolkit(kBenchWidth, kBenchHeight, true);
-    prepareOffscreenFilm();
+    const BenchContext context;
 
     const char* tmp = std::getenv("TMPDIR");
     const std::string logPath = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/dozar-frame-log-bench-" +
@@ -64,9 +53,9 @@ int main(int argc, char** argv) {
         double offSeconds = 0, onSeconds = 0;
         for (int turn = 0; turn < kTurns; ++turn) {
             openFrameLog(nullptr);
-            offSeconds += secondsFor(frames / kTurns);
+            offSeconds += secondsForFrames(frames / kTurns);
             openFrameLog(logPath.c_str());
-            onSeconds += secondsFor(frames / kTurns);
+            onSeconds += secondsForFrames(frames / kTurns);
         }
         const double off = frames / offSeconds, on = frames / onSeconds;
         offTotal += offSeconds;

@@ -35,10 +35,7 @@ double nanosecondsEach(int count, Work work) {
 
 int main(int argc, char** argv) {
     const int frames = argc > 1 ? std::atoi(argv[1]) : 900;
-    OffscreenContext context(kBenchWidth, kBenchHeight);
-    glViewport(0, 0, kBenchWidth, kBenchHeight);
-    useOffscreenToolkit(kBenchWidth, kBenchHeight, true);
-    prepareOffscreenFilm();
+    const BenchContext context;
 
     // The film's mean frame time here: frames spread evenly over its scenes.
     startSteppedRun(kBenchWidth, kBenchHeight);
@@ -47,9 +44,7 @@ int main(int argc, char** argv) {
     for (int scene = 1; scene <= kSceneCount; ++scene) {
         stepFilmTo(sceneMiddleMs(scene));
         displayFrame();
-        glFinish();
-        frameNs += nanosecondsEach(perScene, [](int) { displayFrame(); }) / kSceneCount;
-        glFinish();
+        frameNs += secondsForFrames(perScene) * 1e9 / perScene / kSceneCount;
     }
     std::printf("The film at %d x %d on %s: %.2f ms a frame (mean over the scenes)\n", kBenchWidth, kBenchHeight,
                 reinterpret_cast<const char*>(glGetString(GL_RENDERER)), frameNs / 1e6);
