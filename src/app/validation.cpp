@@ -414,9 +414,12 @@ int writeMomentPictures(const std::string& dir, const OffscreenSettings& setting
         bool written = true;
         renderFilmMoments(settings.width, settings.height, filmMoments(settings.momentsPerScene),
                           [&](const FilmMoment& moment, const Frame& frame) {
+                              // One line for a folder that takes no pictures, not one a picture.
+                              if (!written) return;
                               const std::string path = dir + "/" + momentName(moment) + ".png";
+                              errno = 0;
                               if (!writeFrame(path, settings.width, settings.height, frame)) {
-                                  printError("cannot write %s", path.c_str());
+                                  printError("cannot write %s: %s", path.c_str(), std::strerror(errno ? errno : EIO));
                                   written = false;
                               }
                           });
@@ -461,6 +464,7 @@ int runValidation(const std::string& dir, const OffscreenSettings& settings, con
         MomentProgress progress(moments.size());
         progress.show(0);
         Frame software(size_t(settings.width) * size_t(settings.height) * 3);
+        bool picturesFailed = false;
         auto started = std::chrono::steady_clock::now();
         renderFilmMoments(settings.width, settings.height, moments, [&](const FilmMoment& moment, const Frame& frame) {
             reference.read(software);
@@ -472,12 +476,19 @@ int runValidation(const std::string& dir, const OffscreenSettings& settings, con
             if (!result.comparison.passes) {
                 const std::string stem = dir + "/" + momentName(moment);
                 result.pictures = {stem + "-tested.png", stem + "-reference.png", stem + "-difference.png"};
+                errno = 0;
                 bool written = writeFrame(result.pictures[0], settings.width, settings.height, frame);
                 written = writeFrame(result.pictures[1], settings.width, settings.height, software) && written;
                 written = writeFrame(result.pictures[2], settings.width, settings.height + kDifferenceScaleHeight,
                                      differencePicture(frame, software, settings.width, settings.height)) &&
                           written;
-                if (!written) printError("cannot write the pictures of %s", stem.c_str());
+                // The report lists only pictures that are there; the line is said once.
+                if (!written) {
+                    if (!picturesFailed)
+                        printError("cannot write the pictures of %s: %s", stem.c_str(), std::strerror(errno ? errno : EIO));
+                    picturesFailed = true;
+                    result.pictures.clear();
+                }
             }
             const auto now = std::chrono::steady_clock::now();
             result.seconds = std::chrono::duration<double>(now - started).count();
@@ -496,8 +507,9 @@ int runValidation(const std::string& dir, const OffscreenSettings& settings, con
         return !r.comparison.passes;
     });
     std::printf("%ld of %zu moments pass (%s)\n", long(moments.size()) - failed, moments.size(), thresholds);
+    errno = 0;
     if (!validation.junitPath.empty() && !writeJunit(validation.junitPath, title, results, thresholds)) {
-        printError("cannot write %s", validation.junitPath.c_str());
+        printError("cannot write %s: %s", validation.junitPath.c_str(), std::strerror(errno ? errno : EIO));
         return 2;
     }
     return failed == 0 ? 0 : 1;

@@ -16,6 +16,8 @@ TEST(StressDuration, ReadsUnitsAndRefusesTheRest) {
         {"90s", 90000},    {"30m", 1800000}, {"2h", 7200000}, {"1h30m", 5400000}, {"45", 45000},
         {"0s", -1},        {"", -1},         {"-5m", -1},     {"10x", -1},         {"m", -1},
         {"1.5h", -1},      {"9999999h", -1}, {"30m ", -1},
+        // Each unit once, largest first; a number after a unit has none.
+        {"2h30m15s", 9015000}, {"1h5s", 3605000}, {"1h30", -1}, {"5m5m", -1}, {"30m1h", -1}, {"90s5", -1},
     };
     for (const auto& c : kCases) {
         long long ms = -1;

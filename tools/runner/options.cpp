@@ -245,6 +245,41 @@ std::string unknownOptionName(const char* word, int shortCode) {
     return equals == std::string::npos ? text : text.substr(0, equals);
 }
 
+bool comparing(const RunnerOptions& o) { return !o.compare.empty(); }
+bool stressing(const RunnerOptions& o) { return o.stressMs > 0; }
+bool plotting(const RunnerOptions& o) { return !o.plotPath.empty(); }
+bool takingPictures(const RunnerOptions& o) { return !o.screenshotTimes.empty() || o.menuShots || o.stressMs > 0; }
+
+// Options that do something only beside another; alone they are refused, not ignored.
+const struct {
+    const char* option;
+    bool (*met)(const RunnerOptions&);
+    const char* partner;
+} kNeeds[] = {
+    {"force", comparing, "--compare A.json B.json"},
+    {"sensor-root", stressing, "--stress DURATION"},
+    {"plot-size", plotting, "--plot FILE"},
+    {"screenshot-dir", takingPictures, "--screenshot-at, --menu-shots or --stress"},
+};
+
+// Options of runs, which a comparison (it runs nothing) would ignore.
+const char* const kRunOnly[] = {"resolution", "demo",    "offscreen", "stress",        "repeat",
+                                "csv",        "json",    "screenshot-at", "menu-shots", "program",
+                                "workdir",    "timeout", "warmup",    "plot",          "until-precise",
+                                "allow-missing-pictures"};
+
+// The first option given (names) that does nothing with the others: "" when none, else why.
+std::string idleOption(const RunnerOptions& o, const std::vector<std::string>& given) {
+    for (const std::string& name : given) {
+        for (const auto& need : kNeeds)
+            if (name == need.option && !need.met(o)) return "--" + name + " goes with " + need.partner;
+        if (comparing(o))
+            for (const char* runOnly : kRunOnly)
+                if (name == runOnly) return "--compare runs nothing: leave out --" + name;
+    }
+    return "";
+}
+
 }  // namespace
 
 bool parseOptions(int argc, const char* const* argv, RunnerOptions& options, std::string& error) {
@@ -266,6 +301,7 @@ bool parseOptions(int argc, const char* const* argv, RunnerOptions& options, std
     opterr = 0;
     bool afterScreenshotTimes = false;
     bool afterCompare = false;
+    std::vector<std::string> given;  // the options' long names, in order
     int code;
     while ((code = getopt_long(argc, args.data(), shortOptions.c_str(), longOptions.data(), nullptr)) != -1) {
         if (code == '?' && optopt >= 256) {
@@ -301,6 +337,7 @@ bool parseOptions(int argc, const char* const* argv, RunnerOptions& options, std
             return false;
         }
         if (!entry->apply(value, options, error)) return false;
+        given.push_back(entry->name);
         afterScreenshotTimes = entry->apply == addScreenshotTimes;
         afterCompare = entry->apply == addCompareFile;
     }
@@ -333,6 +370,8 @@ bool parseOptions(int argc, const char* const* argv, RunnerOptions& options, std
             error = "--stress takes no screenshots (its artifacts' pictures go to --screenshot-dir)";
         if (!error.empty()) return false;
     }
+    if (!options.help && !options.version) error = idleOption(options, given);
+    if (!error.empty()) return false;
     if (options.offscreen) {
         // The off-screen program plays one benchmark run with no window to look at.
         if (options.demo) error = "--offscreen plays benchmark runs only: leave out --demo";

@@ -635,8 +635,12 @@ int runWindowedStress(const RunnerOptions& options, const std::string& program, 
 }
 
 std::string resolveProgram(const RunnerOptions& options) {
-    if (!options.programPath.empty()) return options.programPath;
+    // In full: the program starts in its working directory, not in this one.
     std::error_code error;
+    if (!options.programPath.empty()) {
+        const fs::path full = fs::absolute(options.programPath, error);
+        return error ? options.programPath : full.lexically_normal().string();
+    }
     const fs::path self = fs::read_symlink("/proc/self/exe", error);
     return (error ? fs::path("dozar") : self.parent_path() / "dozar").string();
 }

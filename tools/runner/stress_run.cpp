@@ -12,6 +12,7 @@
 
 #include "display.h"
 #include "failure.h"
+#include "platform/output_path.h"
 #include "machine.h"
 #include "program.h"
 #include "run.h"
@@ -26,13 +27,6 @@ std::string readText(const std::string& path) {
     std::stringstream text;
     text << file.rdbuf();
     return text.str();
-}
-
-bool writeText(const std::string& path, const std::string& text) {
-    std::ofstream file(path);
-    file << text;
-    file.close();
-    return bool(file);
 }
 
 // Prints what the log holds beyond what was printed before: passes, checks, artifacts.
@@ -86,7 +80,7 @@ int runStressSession(const RunnerOptions& options) {
     const std::string workDir = options.workDir.empty() ? temp : options.workDir;
     std::error_code ignored;
     fs::create_directories(workDir, ignored);
-    fs::create_directories(options.screenshotDir, ignored);
+    // The stress folder was made, if missing, by the output paths' check.
     const std::string stressDir = fs::absolute(options.screenshotDir).string();
     const std::string logPath = stressDir + "/" + kStressLogName;
     fs::remove(logPath, ignored);
@@ -151,15 +145,16 @@ int runStressSession(const RunnerOptions& options) {
 
     std::string failures;
     const MachineInfo machine = describeMachine();
-    if (!options.jsonPath.empty() && !writeText(options.jsonPath, formatStressJson(log, machine)))
-        failures += "cannot write " + options.jsonPath + "\n";
-    if (!options.csvPath.empty() && !writeText(options.csvPath, formatStressCsv(log)))
-        failures += "cannot write " + options.csvPath + "\n";
+    for (const auto& [path, text] : {std::pair{options.jsonPath, formatStressJson(log, machine)},
+                                     std::pair{options.csvPath, formatStressCsv(log)}}) {
+        const std::string why = path.empty() ? "" : writeWholeFile(path, text);
+        if (!why.empty()) failures += "cannot write " + path + ": " + why + "\n";
+    }
     if (!options.plotPath.empty() &&
         !writeStressPlot(options.plotPath, log, {options.plotWidth, options.plotHeight}, error))
         failures += error + "\n";
     if (!failures.empty()) {
-        say("%s", failures.c_str());
+        sayEach(failures);
         return 1;
     }
     if (log.endUs < 0 && status == 0) return 1;
