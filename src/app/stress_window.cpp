@@ -13,7 +13,9 @@
 #include "app/tick.h"
 #include "core/frame_log.h"
 #include "core/gl.h"
+#include "core/identity.h"
 #include "core/messages.h"
+#include "core/progress_text.h"
 #include "core/resolutions.h"
 #include "core/state.h"
 #include "core/toolkit.h"
@@ -138,12 +140,28 @@ void passAborted() {
     finish();
 }
 
+// The window's title names the pass, its scene and the time left, once a second during a
+// pass: a toolkit call from the timer, between frames; its text in a buffer of its own.
+void showProgressInTitle() {
+    static long long nextMs = 0;
+    static char title[sizeof kWindowTitle + kElapsedAndLeftSize + 64];
+    const long long ms = stress->session.sinceStart() / 1000;
+    if (!stress->playing || ms < nextMs) return;
+    nextMs = ms - ms % 1000 + 1000;
+    char times[kElapsedAndLeftSize];
+    formatElapsedAndLeft(times, sizeof times, ms, stress->settings.durationMs);
+    std::snprintf(title, sizeof title, "%s - stress pass %d, scene %d, %s", kWindowTitle, stress->pass.number,
+                  sceneNumber, times);
+    toolkitSetTitle(title);
+}
+
 // A pass running over the time is cut short; a signal stops the run at any moment. A stress
 // run shorter than a pass still gets one check, after its cut pass, unless it was stopped.
 void watch(int) {
     toolkitTimer(kWatchMs, watch, 0);
     if (stress->checking) return;
     if (stressStopReason() != 0) finish();
+    showProgressInTitle();
     if (!stress->playing || !stress->session.timeUp()) return;
     stress->playing = false;
     stress->pass.endUs = stress->session.sinceStart();

@@ -149,7 +149,7 @@ void removeStaleTempDirs() {
 }
 
 void showProgress(const std::string& line) {
-    std::fprintf(stderr, "\r%s", line.c_str());
+    std::fprintf(stderr, "\r%s\033[K", line.c_str());
     progressShown = true;
 }
 

@@ -17,6 +17,7 @@
 #include <sstream>
 
 #include "core/film_length.h"
+#include "core/progress_text.h"
 #include "core/resolutions.h"
 #include "core/runner_contract.h"
 #include "failure.h"
@@ -413,15 +414,17 @@ void Run::takeDueScreenshots(long now) {
     }
 }
 
-// One line on a terminal, rewritten in place; nothing when standard error is not one.
+// One line on a terminal, rewritten in place; nothing when standard error is not one. An
+// off-screen run is timed from its launch, so its scene may show a moment early.
 void Run::showProgress(long now) {
     if (!isatty(STDERR_FILENO) || now - lastProgress_ < 200) return;
     lastProgress_ = now;
     const long runMs = std::max(0L, now - clickTime_);
-    char line[80];
-    std::snprintf(line, sizeof line, "  %5.1f s of %.1f s, scene %d ", double(std::min(runMs, long(kFilmLengthMs))) / 1000.0,
-                  kFilmLengthMs / 1000.0, sceneAt(runMs));
-    ::showProgress(line);
+    char times[kElapsedAndLeftSize];
+    formatElapsedAndLeft(times, sizeof times, runMs, kFilmLengthMs);
+    const std::string run = runNumber_ == 0 ? std::string("warm-up")
+                                            : "run " + std::to_string(runNumber_) + " of " + std::to_string(options_.repeat);
+    ::showProgress("  " + run + ": scene " + std::to_string(sceneAt(runMs)) + ", " + times + " ");
 }
 
 void Run::benchmark(RunResult& result) {
@@ -565,9 +568,11 @@ void Run::offscreenBenchmark(RunResult& result) {
                                                                          std::to_string(options_.width) + "x" +
                                                                              std::to_string(options_.height)});
     while (program_->running()) {
+        showProgress(monotonicMs());
         checkDeadline("waiting for the off-screen run to end");
         waitMs(20);
     }
+    clearProgress();
     result.seconds = double(monotonicMs() - clickTime_) / 1000.0;
     if (program_->exitCode() != 0 || program_->howItEnded().find("signal") != std::string::npos)
         throw RunFailure(withStderr("the off-screen program " + program_->howItEnded(), *program_));

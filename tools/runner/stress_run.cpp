@@ -10,8 +10,11 @@
 #include <memory>
 #include <sstream>
 
+#include "core/progress_text.h"
+#include "core/renderer_kind.h"
 #include "display.h"
 #include "failure.h"
+#include "frame_stats.h"
 #include "platform/output_path.h"
 #include "machine.h"
 #include "program.h"
@@ -29,10 +32,22 @@ std::string readText(const std::string& path) {
     return text.str();
 }
 
-// Prints what the log holds beyond what was printed before: passes, checks, artifacts.
+// Prints what the log holds beyond what was printed before: the renderer (and a warning for
+// a software one, as a benchmark run gives), passes, checks, artifacts.
 class Follower {
 public:
     void show(const StressLog& log) {
+        if (log.passes.size() == passes_ && log.checks.size() == checks_ && log.artifacts.size() == artifacts_ &&
+            (rendererShown_ || log.renderer.empty()))
+            return;
+        clearProgress();
+        if (!rendererShown_ && !log.renderer.empty()) {
+            rendererShown_ = true;
+            std::printf("Renderer: %s\n", log.renderer.c_str());
+            if (isSoftwareRenderer(log.renderer))
+                say("warning: the renderer '%s' is a software rasterizer: this stress run loads the CPU, not a "
+                    "graphics driver\n", log.renderer.c_str());
+        }
         for (; passes_ < log.passes.size(); ++passes_) {
             const StressPass& p = log.passes[passes_];
             if (p.complete)
@@ -59,6 +74,36 @@ public:
 
 private:
     size_t passes_ = 0, checks_ = 0, artifacts_ = 0;
+    bool rendererShown_ = false;
+};
+
+// The stress run's progress on a terminal, from its log as it grows: the run's clock starts
+// when the log's header appears, a pass's when the check before it is logged (the runner
+// looks twice a second, so both are up to half a second late).
+class Progress {
+public:
+    explicit Progress(long long durationMs) : durationMs_(durationMs), shown_(isatty(STDERR_FILENO) == 1) {}
+    void show(const StressLog& log) {
+        if (!shown_ || log.renderer.empty()) return;
+        const long now = monotonicMs();
+        if (startMs_ < 0) startMs_ = passStartMs_ = now;
+        if (log.checks.size() != checks_) passStartMs_ = now;
+        checks_ = log.checks.size();
+        char times[kElapsedAndLeftSize];
+        formatElapsedAndLeft(times, sizeof times, now - startMs_, durationMs_);
+        char what[64];
+        if (log.passes.size() > log.checks.size())
+            std::snprintf(what, sizeof what, "checking after pass %zu", log.passes.size());
+        else
+            std::snprintf(what, sizeof what, "pass %zu, scene %d", log.passes.size() + 1, sceneAt(now - passStartMs_));
+        showProgress("  " + std::string(what) + "; stress run " + times);
+    }
+
+private:
+    long long durationMs_;
+    bool shown_;
+    long startMs_ = -1, passStartMs_ = -1;
+    size_t checks_ = 0;
 };
 
 }  // namespace
@@ -97,6 +142,7 @@ int runStressSession(const RunnerOptions& options) {
     int status = 1;
     bool forwarded = false;
     Follower follower;
+    Progress progress(options.stressMs);
     StressLog log;
     std::string error;
     // The reference pictures, a pass that may run over the time, and a check come after
@@ -113,7 +159,9 @@ int runStressSession(const RunnerOptions& options) {
             say("the stress run did not end within its time and a margin; stopping it\n");
             process.kill();
         }
-        if (parseStressLog(readText(logPath), log, error)) follower.show(log);
+        if (!parseStressLog(readText(logPath), log, error)) return;
+        follower.show(log);
+        progress.show(log);
     };
     std::unique_ptr<DisplayServer> display;
     try {
@@ -132,6 +180,7 @@ int runStressSession(const RunnerOptions& options) {
     } catch (const RunFailure& failure) {
         say("%s\n", failure.what());
     }
+    clearProgress();
     fs::remove_all(temp, ignored);
     forgetTempDir(temp);
 
