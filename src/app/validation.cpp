@@ -17,6 +17,7 @@
 #include <string>
 
 #include "app/command_line.h"
+#include "app/progress_line.h"
 #include "core/identity.h"
 #include "core/messages.h"
 #include "core/renderer_kind.h"
@@ -412,8 +413,15 @@ int writeMomentPictures(const std::string& dir, const OffscreenSettings& setting
     try {
         OffscreenContext context(settings.width, settings.height, settings.device, settings.surface);
         bool written = true;
-        renderFilmMoments(settings.width, settings.height, filmMoments(settings.momentsPerScene),
+        const std::vector<FilmMoment> moments = filmMoments(settings.momentsPerScene);
+        ProgressLine progress;
+        size_t done = 0;
+        renderFilmMoments(settings.width, settings.height, moments,
                           [&](const FilmMoment& moment, const Frame& frame) {
+                              const auto now = std::chrono::steady_clock::now().time_since_epoch();
+                              if (progress.due(std::chrono::duration_cast<std::chrono::milliseconds>(now).count()))
+                                  progress.show("moment %zu of %zu", done + 1, moments.size());
+                              ++done;
                               // One line for a folder that takes no pictures, not one a picture.
                               if (!written) return;
                               const std::string path = dir + "/" + momentName(moment) + ".png";
@@ -423,6 +431,7 @@ int writeMomentPictures(const std::string& dir, const OffscreenSettings& setting
                                   written = false;
                               }
                           });
+        progress.clear();
         return written ? 0 : 1;
     } catch (const std::exception& error) {
         printError("%s", error.what());
