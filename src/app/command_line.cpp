@@ -195,7 +195,7 @@ const ProgramOption kProgramOptions[] = {
      false, true},
     {"junit", "FILE", setJunit, "--validate: also a JUnit XML report, one test case a moment", false, false},
     {"stress", "DURATION", setStress,
-     "the film pass after pass until DURATION (90s, 30m, 2h) is over or SIGINT, without a window unless "
+     "the film pass after pass until DURATION (90s, 30m, 2h, 1h30m) is over or SIGINT, without a window unless "
      "--window; the moments are checked between passes; exit status 3 on an artifact, 128+N on signal N",
      true, true},
     {"stress-dir", "DIR", setStressFolder<&StressSettings::dir>,
@@ -203,7 +203,8 @@ const ProgramOption kProgramOptions[] = {
     {"sensor-root", "DIR", setStressFolder<&StressSettings::sensorRoot>, "--stress: read /sys under DIR (default /)",
      false, true},
     {"window", nullptr, setWindow,
-     "--stress in the benchmark's window: its benchmark button starts the first pass, Escape stops", false, true},
+     "--stress in the benchmark's window: its benchmark button starts the first pass, the title shows the "
+     "pass and the time left, Escape stops", false, true},
     {"no-reference-check", nullptr, setNoReference, "--stress compares the moments with the first pass only", false, true},
     {kReferenceSideOption, nullptr, setFrontEnd<FrontEnd::kSoftwareMoments>,
      "(used by --validate) its reference side: the renderer, then raw frames on standard output", true, true},

@@ -181,10 +181,10 @@ const OptionEntry kOptions[] = {
      "the program's own run without a window (dozar --offscreen):\nno X server; the time is from launch to the "
      "program's end"},
     {"stress", 0, "DURATION", setStress,
-     "the film pass after pass for DURATION (90s, 30m, 2h), in the\nwindow at --resolution or with --offscreen, "
+     "the film pass after pass for DURATION (90s, 30m, 2h, 1h30m), in the\nwindow at --resolution or with --offscreen, "
      "checked for artifacts\nbetween passes; the stress log and any artifact's pictures go to\n--screenshot-dir; exit "
      "status 3 on an artifact, 130 on Ctrl-C"},
-    {"sensor-root", 0, "DIR", setText<&RunnerOptions::sensorRoot>, "the stress run reads /sys under DIR"},
+    {"sensor-root", 0, "DIR", setText<&RunnerOptions::sensorRoot>, "with --stress: the stress run reads /sys under DIR"},
     {"repeat", 'n', "N", setRepeat, "N runs, then the mean, median and relative standard deviation"},
     {"csv", 0, "FILE", setText<&RunnerOptions::csvPath>, "write one line per run"},
     {"json", 0, "FILE", setText<&RunnerOptions::jsonPath>, "write the runs and their statistics"},
@@ -192,18 +192,18 @@ const OptionEntry kOptions[] = {
      "save the window as PNG at these times (ms after the click;\nseveral: 500,9000 or 500 9000), named at-MSms.png\n"
      "(run-K-at-MSms.png with --repeat)"},
     {"screenshot-dir", 'o', "DIR", setText<&RunnerOptions::screenshotDir>,
-     "where the pictures go (default: the current directory)"},
+     "where the pictures and a stress run's log go (default: the\ncurrent directory); a missing last folder is made"},
     {"menu-shots", 'm', nullptr, setMenuShots, "also save menu-main.png and menu-settings.png"},
     {"program", 'p', "PATH", setText<&RunnerOptions::programPath>,
      "the program to run (default: dozar next to dozar-run); its\ntextures/ directory is linked into the working "
-     "directory"},
+     "directory;\na relative PATH is taken from the current directory"},
     {"workdir", 'w', "DIR", setText<&RunnerOptions::workDir>,
      "run in DIR and keep it (default: a temporary directory)"},
     {"timeout", 't', "S", setTimeout,
      "seconds one run may take from launch (default: 167.5, or\nthe last screenshot time plus 60)"},
     {"warmup", 0, nullptr, setWarmup, "play the film once, unmeasured, before the first run"},
     {"plot", 0, "FILE", setPlot, "draw the frame rate over the film, one line per run\n(.png or .svg by the name)"},
-    {"plot-size", 0, "WxH", setPlotSize, "the plot's size in pixels (default 1200x600)"},
+    {"plot-size", 0, "WxH", setPlotSize, "with --plot: the plot's size in pixels (default 1200x600)"},
     {"compare", 0, "A.json B.json", addCompareFile,
      "compare two --json files (before, after): per scene and\noverall medians, the difference and whether it is "
      "real;\nruns nothing"},
