@@ -221,6 +221,9 @@ TEST_F(InstallEndToEnd, LauncherTakesRelativeFoldersFromWhereItWasStarted) {
     } cases[] = {
         {{"--moments", "shots", "--size", "64x48"}, "shots"},
         {{"--validate=checks", "--junit", "report.xml", "--size", "64x48", "--moments-per-scene", "1"}, "report.xml"},
+        {{"--stress", "1s", "--size", "64x48", "--no-reference-check", "--moments-per-scene", "1", "--stress-dir",
+          "stress"},
+         "stress"},
     };
     setenv("XDG_DATA_HOME", data.c_str(), 1);
     for (const auto& c : cases) {
@@ -230,6 +233,12 @@ TEST_F(InstallEndToEnd, LauncherTakesRelativeFoldersFromWhereItWasStarted) {
         EXPECT_TRUE(fs::exists(elsewhere + "/" + c.written)) << o.out << o.err;
         EXPECT_FALSE(fs::exists(data + "/qor-dozar/" + c.written));
     }
+    // Without --stress-dir the log stays in the data directory, and the program says so in full.
+    const RunnerOutcome o = runCommand(prefix_ + "/bin/qor-dozar", root_,
+                                       {"--stress", "1s", "--size", "64x48", "--no-reference-check", "--moments-per-scene", "1"},
+                                       true, elsewhere);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.out.find("the log is " + fs::canonical(data).string() + "/qor-dozar/"), std::string::npos) << o.out;
     unsetenv("XDG_DATA_HOME");
 }
 
