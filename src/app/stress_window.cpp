@@ -95,11 +95,35 @@ void checkOrFinish() {
     finish(1);
 }
 
+// The window's title after the program's name: what the stress run does and the time left.
+// A toolkit call, from a timer between frames; its text in a buffer of its own.
+void setStressTitle(const char* doing) {
+    static char title[sizeof kWindowTitle + kElapsedAndLeftSize + 64];
+    char times[kElapsedAndLeftSize];
+    formatElapsedAndLeft(times, sizeof times, stress->session.sinceStart() / 1000, stress->settings.durationMs);
+    std::snprintf(title, sizeof title, "%s - stress %s, %s", kWindowTitle, doing, times);
+    toolkitSetTitle(title);
+}
+
+// The pass and its scene, once a second during a pass.
+void showProgressInTitle() {
+    static long long nextMs = 0;
+    const long long ms = stress->session.sinceStart() / 1000;
+    if (!stress->playing || ms < nextMs) return;
+    nextMs = ms - ms % 1000 + 1000;
+    char doing[48];
+    std::snprintf(doing, sizeof doing, "pass %d, scene %d", stress->pass.number, sceneNumber);
+    setStressTitle(doing);
+}
+
 // The check after the pass that ended, then the next pass as the benchmark button starts one.
 void checkThenNextPass(int) {
     // A run started from the menu meanwhile (a click) plays on; its end comes back here.
     if (sceneNumber != 0) return;
     if (stressStopReason() != 0) finish();
+    char doing[48];
+    std::snprintf(doing, sizeof doing, "checking after pass %d", stress->pass.number);
+    setStressTitle(doing);
     checkOrFinish();
     if (stress->session.over()) finish();
     startFilm(0);
@@ -138,21 +162,6 @@ void passAborted() {
     if (stress->checking) return;
     requestStressStop();
     finish();
-}
-
-// The window's title names the pass, its scene and the time left, once a second during a
-// pass: a toolkit call from the timer, between frames; its text in a buffer of its own.
-void showProgressInTitle() {
-    static long long nextMs = 0;
-    static char title[sizeof kWindowTitle + kElapsedAndLeftSize + 64];
-    const long long ms = stress->session.sinceStart() / 1000;
-    if (!stress->playing || ms < nextMs) return;
-    nextMs = ms - ms % 1000 + 1000;
-    char times[kElapsedAndLeftSize];
-    formatElapsedAndLeft(times, sizeof times, ms, stress->settings.durationMs);
-    std::snprintf(title, sizeof title, "%s - stress pass %d, scene %d, %s", kWindowTitle, stress->pass.number,
-                  sceneNumber, times);
-    toolkitSetTitle(title);
 }
 
 // A pass running over the time is cut short; a signal stops the run at any moment. A stress

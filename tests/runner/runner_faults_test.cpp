@@ -362,11 +362,11 @@ TEST_F(RunnerFaults, StressRunsShowTheirProgressOnATerminal) {
     } cases[] = {
         {"the program alone",
          build + "/dozar",
-         {"--stress", "3s", "--size", "64x48", "--no-reference-check", "--stress-dir", dir + "/alone"},
-         {"\r  pass 1, scene 1; stress run 0:00 of 0:03, 0:03 left", "stress run 0:02 of 0:03, 0:01 left"}},
+         {"--stress", "2s", "--size", "64x48", "--no-reference-check", "--stress-dir", dir + "/alone"},
+         {"\r  pass 1, scene 1; stress run 0:00 of 0:02, 0:02 left", "stress run 0:01 of 0:02, 0:01 left"}},
         {"under the runner",
          build + "/dozar-run",
-         {"--offscreen", "--stress", "3s", "--resolution", "320x240", "--screenshot-dir", dir + "/runner"},
+         {"--offscreen", "--stress", "2s", "--resolution", "320x240", "--screenshot-dir", dir + "/runner"},
          {"pass 1, scene 1; stress run 0:0", "is a software rasterizer: this stress run loads the CPU"}},
     };
     for (const auto& c : cases) {
