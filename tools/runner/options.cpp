@@ -263,10 +263,10 @@ const struct {
 };
 
 // Options of runs, which a comparison (it runs nothing) would ignore.
-const char* const kRunOnly[] = {"resolution", "demo",    "offscreen", "stress",        "repeat",
-                                "csv",        "json",    "screenshot-at", "menu-shots", "program",
-                                "workdir",    "timeout", "warmup",    "plot",          "until-precise",
-                                "allow-missing-pictures"};
+const char* const kRunOnly[] = {
+    "resolution", "demo", "offscreen", "stress", "repeat", "csv", "json", "screenshot-at", "menu-shots",
+    "program", "workdir", "timeout", "warmup", "plot", "until-precise", "allow-missing-pictures",
+};
 
 // The first option given (names) that does nothing with the others: "" when none, else why.
 std::string idleOption(const RunnerOptions& o, const std::vector<std::string>& given) {

@@ -1,13 +1,6 @@
 #include "session.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "compare.h"
 #include "platform/output_path.h"
