@@ -10,6 +10,10 @@
 class ProgressLine {
 public:
     ProgressLine() : shown_(isatty(STDERR_FILENO) == 1) {}
+    // Also when a failure ends the job: its message then starts a line of its own.
+    ~ProgressLine() { clear(); }
+    ProgressLine(const ProgressLine&) = delete;
+    ProgressLine& operator=(const ProgressLine&) = delete;
     // True once a second of nowMs (any ms clock), when the line is shown at all.
     bool due(long long nowMs) {
         if (!shown_ || nowMs < nextMs_) return false;

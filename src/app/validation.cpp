@@ -427,6 +427,7 @@ int writeMomentPictures(const std::string& dir, const OffscreenSettings& setting
                               const std::string path = dir + "/" + momentName(moment) + ".png";
                               errno = 0;
                               if (!writeFrame(path, settings.width, settings.height, frame)) {
+                                  progress.clear();
                                   printError("cannot write %s: %s", path.c_str(), std::strerror(errno ? errno : EIO));
                                   written = false;
                               }
