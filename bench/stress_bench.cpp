@@ -15,6 +15,7 @@
 #include "app/stress_session.h"
 #include "core/frame_log.h"
 #include "core/gl.h"
+#include "core/progress_text.h"
 #include "core/state.h"
 #include "platform/offscreen_context.h"
 #include "stepped_film.h"
@@ -68,6 +69,15 @@ int main(int argc, char** argv) {
     std::printf("Inside a pass in the window: the stamp per frame (%.4f %% of a frame) and the look ten times a "
                 "second (%.6f %% of a second, the toolkit's timer aside)\n",
                 100.0 * stampNs / frameNs, 100.0 * 10 * lookNs / 1e9);
+    // The words of the progress line or the window's title, made once a second between frames.
+    char words[kElapsedAndLeftSize + 64];
+    const double wordsNs = nanosecondsEach(kLooks / 10, [&](int i) {
+        char times[kElapsedAndLeftSize];
+        formatElapsedAndLeft(times, sizeof times, 1000LL * i, settings.durationMs);
+        std::snprintf(words, sizeof words, "pass %d, scene %d; stress run %s", 1 + i % 9, 1 + i % 9, times);
+    });
+    std::printf("Once a second, the progress words (the line's write or the title's toolkit call aside): %.1f ns, "
+                "%.6f %% of a second\n", wordsNs, 100.0 * wordsNs / 1e9);
 
     // Between passes: a pass's figures from as many stamps as a pass draws at these frame
     // times, and from a million (9 300 frames a second). The session's own lines, of stamps

@@ -195,7 +195,7 @@ const ProgramOption kProgramOptions[] = {
      false, true},
     {"junit", "FILE", setJunit, "--validate: also a JUnit XML report, one test case a moment", false, false},
     {"stress", "DURATION", setStress,
-     "the film pass after pass until DURATION (90s, 30m, 2h) is over or SIGINT, without a window unless "
+     "the film pass after pass until DURATION (90s, 30m, 2h, 1h30m) is over or SIGINT, without a window unless "
      "--window; the moments are checked between passes; exit status 3 on an artifact, 128+N on signal N",
      true, true},
     {"stress-dir", "DIR", setStressFolder<&StressSettings::dir>,
@@ -203,11 +203,52 @@ const ProgramOption kProgramOptions[] = {
     {"sensor-root", "DIR", setStressFolder<&StressSettings::sensorRoot>, "--stress: read /sys under DIR (default /)",
      false, true},
     {"window", nullptr, setWindow,
-     "--stress in the benchmark's window: its benchmark button starts the first pass, Escape stops", false, true},
+     "--stress in the benchmark's window: its benchmark button starts the first pass, the title shows the "
+     "pass and the time left, Escape stops", false, true},
     {"no-reference-check", nullptr, setNoReference, "--stress compares the moments with the first pass only", false, true},
     {kReferenceSideOption, nullptr, setFrontEnd<FrontEnd::kSoftwareMoments>,
      "(used by --validate) its reference side: the renderer, then raw frames on standard output", true, true},
 };
+
+constexpr unsigned bit(FrontEnd frontEnd) { return 1u << unsigned(frontEnd); }
+constexpr unsigned kStressRuns = bit(FrontEnd::kStress) | bit(FrontEnd::kWindowStress);
+constexpr unsigned kComparing = bit(FrontEnd::kValidate) | kStressRuns;  // film moments against the reference side
+constexpr unsigned kMomentsDrawn = kComparing | bit(FrontEnd::kMoments) | bit(FrontEnd::kSoftwareMoments);
+constexpr unsigned kOffscreenContext = bit(FrontEnd::kOffscreen) | bit(FrontEnd::kValidate) | bit(FrontEnd::kMoments) |
+                                       bit(FrontEnd::kSoftwareMoments) | bit(FrontEnd::kStress);
+
+// The jobs an option does something for, where it is not all of them; given with another job
+// it is refused rather than ignored.
+const struct {
+    const char* option;
+    unsigned frontEnds;
+} kOptionJobs[] = {
+    {kSizeOption, kOffscreenContext},
+    {"egl-device", kOffscreenContext & ~bit(FrontEnd::kSoftwareMoments)},
+    // A stress run makes its context on the device's own surface.
+    {"surface", bit(FrontEnd::kOffscreen) | bit(FrontEnd::kValidate) | bit(FrontEnd::kMoments)},
+    {kPicturesOption, ~bit(FrontEnd::kListDevices)},
+    {"reference-pictures", kComparing},
+    {kMomentsPerSceneOption, kMomentsDrawn},
+    {"min-psnr", kComparing},
+    {"max-off", kComparing},
+    {"junit", bit(FrontEnd::kValidate)},
+    {"stress-dir", kStressRuns},
+    {"sensor-root", kStressRuns},
+    {"no-reference-check", kStressRuns},
+};
+
+// How the jobs are named in a refusal, by FrontEnd.
+const char* const kJobNames[] = {"a run in the window", "--offscreen", "--validate", "--moments",
+                                 "--software-moments", "--list-devices", "--stress", "--stress --window"};
+
+// The first option given (in names) that does nothing for frontEnd, nullptr when none.
+const char* optionIdleFor(FrontEnd frontEnd, const std::vector<std::string>& names) {
+    for (const std::string& name : names)
+        for (const auto& job : kOptionJobs)
+            if (name == job.option && (job.frontEnds & bit(frontEnd)) == 0) return job.option;
+    return nullptr;
+}
 
 const ProgramOption* findOption(const std::string& name) {
     for (const ProgramOption& option : kProgramOptions)
@@ -220,6 +261,8 @@ const ProgramOption* findOption(const std::string& name) {
 bool parseCommandLine(int argc, const char* const* argv, bool strict, CommandLine& options, std::string& error) {
     const char* notInWindow = nullptr;  // the first option given that a window cannot use
     const char* notInStressWindow = nullptr;  // the same for a stress run in the window
+    std::vector<std::string> given;              // the options' names, in order
+    std::string firstJob;                        // the option that chose the job, when one did
     for (int i = 1; i < argc; ++i) {
         const std::string word = argv[i];
         const ProgramOption* option = nullptr;
@@ -252,10 +295,17 @@ bool parseCommandLine(int argc, const char* const* argv, bool strict, CommandLin
             value = argv[++i];
         }
         std::string why;
+        const FrontEnd before = options.frontEnd;
         if (!option->apply(value, options, why) && strict) {
             error = why;
             return false;
         }
+        given.push_back(option->name);
+        if (options.frontEnd != before && before != FrontEnd::kWindowed && strict) {
+            error = "--" + firstJob + " and --" + name + " are two jobs: give one of them";
+            return false;
+        }
+        if (options.frontEnd != before) firstJob = name;
         if (!option->window && notInWindow == nullptr) notInWindow = option->name;
         if (!option->window && !option->windowStress && notInStressWindow == nullptr) notInStressWindow = option->name;
     }
@@ -272,6 +322,10 @@ bool parseCommandLine(int argc, const char* const* argv, bool strict, CommandLin
     }
     if (notInStressWindow != nullptr && options.frontEnd == FrontEnd::kWindowStress) {
         error = std::string("--") + notInStressWindow + " is for the runs without a window: leave out --window";
+        return false;
+    }
+    if (const char* idle = optionIdleFor(options.frontEnd, given)) {
+        error = std::string("--") + idle + " does nothing for " + kJobNames[int(options.frontEnd)] + ": leave it out";
         return false;
     }
     return true;

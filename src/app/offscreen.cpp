@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "app/frame.h"
+#include "app/progress_line.h"
 #include "app/input.h"
 #include "core/messages.h"
 #include "core/renderer_kind.h"
@@ -17,6 +18,7 @@
 #include "app/timer_queue.h"
 #include "core/film_length.h"
 #include "core/frame_log.h"
+#include "core/progress_text.h"
 #include "core/state.h"
 #include "core/toolkit.h"
 #include "platform/clock.h"
@@ -61,10 +63,12 @@ void ignoreSize(int, int) {}
 void ignoreFullScreen() {}
 int surfaceOpen() { return 1; }
 bool surfacePlaced(bool, int, int, int, int) { return true; }
+void ignoreTitle(const char*) {}
 
 const Toolkit offscreenToolkit = {
     offscreenClock, offscreenGet, offscreenPostRedisplay, offscreenFinishFrame, offscreenTimer,
     ignoreSize,     ignoreSize,   ignoreFullScreen,       surfaceOpen,          surfacePlaced,
+    ignoreTitle,
 };
 
 // The size's own entry of the run resolutions, else the full-screen one: either way the
@@ -75,27 +79,19 @@ int resolutionIndexFor(int width, int height) {
     return kFullScreenIndex;
 }
 
-// One line on a terminal, rewritten in place about once a second; written into a buffer of
-// its own, so a run pays one short write a second and nothing when standard error is no
-// terminal.
+// The film's time and scene, about once a second on a terminal.
 class RunProgress {
 public:
-    RunProgress() : shown_(isatty(STDERR_FILENO) == 1) {}
     void show(int runMs) {
-        if (!shown_ || runMs < nextMs_) return;
-        nextMs_ = runMs - runMs % 1000 + 1000;
-        char line[64];
-        const int length = std::snprintf(line, sizeof line, "\r  %5.1f s of %.1f s, scene %d ", runMs / 1000.0,
-                                         kFilmLengthMs / 1000.0, sceneNumber);
-        if (length > 0 && write(STDERR_FILENO, line, size_t(length)) < 0) shown_ = false;
+        if (!line_.due(runMs)) return;
+        char times[kElapsedAndLeftSize];
+        formatElapsedAndLeft(times, sizeof times, runMs, kFilmLengthMs);
+        line_.show("scene %d, %s", sceneNumber, times);
     }
-    void clear() {
-        if (shown_ && nextMs_ > 0) std::fputs("\r\033[K", stderr);
-    }
+    void clear() { line_.clear(); }
 
 private:
-    bool shown_;
-    int nextMs_ = 0;
+    ProgressLine line_;
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <X11/Xutil.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "aircraft/draken.h"
@@ -21,6 +22,7 @@
 #include "core/frame_log.h"
 #include "core/state.h"
 #include "core/toolkit.h"
+#include "platform/output_path.h"
 #include "scenery/pictures.h"
 #include "scenery/runway.h"
 #include "scenery/sky.h"
@@ -94,13 +96,42 @@ void choosePictureRoot(const CommandLine& options) {
     if (!search.missing.empty()) std::fputs(missingPicturesMessage(search, chosen).c_str(), stderr);
 }
 
-// The stress run's settings from the command line's.
+// The stress run's settings from the command line's; its folder named in full, so that what
+// it says tells where its files are wherever it was started from (the launcher's data folder).
 StressSettings stressSettings(const CommandLine& options) {
     StressSettings stress = options.stress;
+    std::error_code ignored;
+    const std::filesystem::path full = std::filesystem::absolute(stress.dir, ignored).lexically_normal();
+    if (!full.empty()) stress.dir = full.string();
+    if (stress.dir.size() > 1 && stress.dir.back() == '/') stress.dir.pop_back();
     stress.offscreen = options.offscreen;
     stress.validation = options.validation;
     stress.validation.referencePictures = options.referencePictures.empty() ? options.pictures : options.referencePictures;
     return stress;
+}
+
+// The folders and files a job writes, made or opened before it draws anything: 0 when they
+// can be written, else the job's status for it (one line said).
+int checkOutputs(const CommandLine& options) {
+    const struct {
+        FrontEnd frontEnd;
+        const char* option;
+        const std::string& path;
+        bool folder;
+        int status;
+    } kOutputs[] = {
+        {FrontEnd::kValidate, "--validate", options.directory, true, 2},
+        {FrontEnd::kValidate, "--junit", options.validation.junitPath, false, 2},
+        {FrontEnd::kMoments, "--moments", options.directory, true, 1},
+    };
+    for (const auto& output : kOutputs) {
+        if (output.frontEnd != options.frontEnd || output.path.empty()) continue;
+        const std::string why = output.folder ? whyFolderNotWritable(output.path) : whyFileNotWritable(output.path);
+        if (why.empty()) continue;
+        printError("cannot write %s %s: %s", output.option, output.path.c_str(), why.c_str());
+        return output.status;
+    }
+    return 0;
 }
 
 // The film without a window: every word must be one of our options.
@@ -112,6 +143,7 @@ int runWithoutWindow(int argc, char** argv) {
         return 2;
     }
     if (options.frontEnd == FrontEnd::kListDevices) return listDevices();
+    if (const int status = checkOutputs(options)) return status;
     choosePictureRoot(options);
     switch (options.frontEnd) {
         case FrontEnd::kOffscreen:

@@ -4,19 +4,31 @@
 #include <stdexcept>
 
 #include "app/frame.h"
+#include "app/progress_line.h"
 #include "app/stress_session.h"
 #include "core/frame_log.h"
 #include "core/gl.h"
 #include "core/messages.h"
+#include "core/progress_text.h"
 #include "core/state.h"
 #include "core/toolkit.h"
 #include "timeline/timeline.h"
 
 namespace {
 
+// The pass, its scene and the stress run's time, once a second between frames on a terminal.
+void showPassProgress(ProgressLine& progress, const StressSession& session, int pass, long long durationMs) {
+    const long long ms = session.sinceStart() / 1000;
+    if (!progress.due(ms)) return;
+    char times[kElapsedAndLeftSize];
+    formatElapsedAndLeft(times, sizeof times, ms, durationMs);
+    progress.show("pass %d, scene %d; stress run %s", pass, sceneNumber, times);
+}
+
 // One benchmark run of the film as the off-screen front end plays it, its frames stamped
 // into the frame log. False when it was cut short.
-bool playPass(const StressSession& session, StressPass& pass, int width, int height) {
+bool playPass(const StressSession& session, StressPass& pass, int width, int height, long long durationMs) {
+    ProgressLine progress;
     resetDozarState();
     resetTimeline();
     useOffscreenToolkit(width, height, false);
@@ -38,8 +50,10 @@ bool playPass(const StressSession& session, StressPass& pass, int width, int hei
         }
         if (!takeRedisplay()) continue;
         displayFrame();
+        showPassProgress(progress, session, pass.number, durationMs);
         if (session.over()) break;
     }
+    progress.clear();
     pass.endUs = session.sinceStart();
     return pass.complete;
 }
@@ -58,7 +72,7 @@ int playPasses(StressSession& session, const StressSettings& settings) {
     while (!session.over()) {
         StressPass pass;
         pass.number = ++number;
-        const bool complete = playPass(session, pass, width, height);
+        const bool complete = playPass(session, pass, width, height, settings.durationMs);
         session.passEnded(pass);
         if (!complete || stressStopReason() != 0) break;
         session.check(number);

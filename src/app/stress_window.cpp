@@ -13,7 +13,9 @@
 #include "app/tick.h"
 #include "core/frame_log.h"
 #include "core/gl.h"
+#include "core/identity.h"
 #include "core/messages.h"
+#include "core/progress_text.h"
 #include "core/resolutions.h"
 #include "core/state.h"
 #include "core/toolkit.h"
@@ -93,11 +95,35 @@ void checkOrFinish() {
     finish(1);
 }
 
+// The window's title after the program's name: what the stress run does and the time left.
+// A toolkit call, from a timer between frames; its text in a buffer of its own.
+void setStressTitle(const char* doing) {
+    static char title[sizeof kWindowTitle + kElapsedAndLeftSize + 64];
+    char times[kElapsedAndLeftSize];
+    formatElapsedAndLeft(times, sizeof times, stress->session.sinceStart() / 1000, stress->settings.durationMs);
+    std::snprintf(title, sizeof title, "%s - stress %s, %s", kWindowTitle, doing, times);
+    toolkitSetTitle(title);
+}
+
+// The pass and its scene, once a second during a pass.
+void showProgressInTitle() {
+    static long long nextMs = 0;
+    const long long ms = stress->session.sinceStart() / 1000;
+    if (!stress->playing || ms < nextMs) return;
+    nextMs = ms - ms % 1000 + 1000;
+    char doing[48];
+    std::snprintf(doing, sizeof doing, "pass %d, scene %d", stress->pass.number, sceneNumber);
+    setStressTitle(doing);
+}
+
 // The check after the pass that ended, then the next pass as the benchmark button starts one.
 void checkThenNextPass(int) {
     // A run started from the menu meanwhile (a click) plays on; its end comes back here.
     if (sceneNumber != 0) return;
     if (stressStopReason() != 0) finish();
+    char doing[48];
+    std::snprintf(doing, sizeof doing, "checking after pass %d", stress->pass.number);
+    setStressTitle(doing);
     checkOrFinish();
     if (stress->session.over()) finish();
     startFilm(0);
@@ -144,6 +170,7 @@ void watch(int) {
     toolkitTimer(kWatchMs, watch, 0);
     if (stress->checking) return;
     if (stressStopReason() != 0) finish();
+    showProgressInTitle();
     if (!stress->playing || !stress->session.timeUp()) return;
     stress->playing = false;
     stress->pass.endUs = stress->session.sinceStart();

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "app/command_line.h"
+#include "app/progress_line.h"
 #include "core/identity.h"
 #include "core/messages.h"
 #include "core/renderer_kind.h"
@@ -412,14 +413,26 @@ int writeMomentPictures(const std::string& dir, const OffscreenSettings& setting
     try {
         OffscreenContext context(settings.width, settings.height, settings.device, settings.surface);
         bool written = true;
-        renderFilmMoments(settings.width, settings.height, filmMoments(settings.momentsPerScene),
+        const std::vector<FilmMoment> moments = filmMoments(settings.momentsPerScene);
+        ProgressLine progress;
+        size_t done = 0;
+        renderFilmMoments(settings.width, settings.height, moments,
                           [&](const FilmMoment& moment, const Frame& frame) {
+                              const auto now = std::chrono::steady_clock::now().time_since_epoch();
+                              if (progress.due(std::chrono::duration_cast<std::chrono::milliseconds>(now).count()))
+                                  progress.show("moment %zu of %zu", done + 1, moments.size());
+                              ++done;
+                              // One line for a folder that takes no pictures, not one a picture.
+                              if (!written) return;
                               const std::string path = dir + "/" + momentName(moment) + ".png";
+                              errno = 0;
                               if (!writeFrame(path, settings.width, settings.height, frame)) {
-                                  printError("cannot write %s", path.c_str());
+                                  progress.clear();
+                                  printError("cannot write %s: %s", path.c_str(), std::strerror(errno ? errno : EIO));
                                   written = false;
                               }
                           });
+        progress.clear();
         return written ? 0 : 1;
     } catch (const std::exception& error) {
         printError("%s", error.what());
@@ -461,6 +474,7 @@ int runValidation(const std::string& dir, const OffscreenSettings& settings, con
         MomentProgress progress(moments.size());
         progress.show(0);
         Frame software(size_t(settings.width) * size_t(settings.height) * 3);
+        bool picturesFailed = false;
         auto started = std::chrono::steady_clock::now();
         renderFilmMoments(settings.width, settings.height, moments, [&](const FilmMoment& moment, const Frame& frame) {
             reference.read(software);
@@ -472,12 +486,19 @@ int runValidation(const std::string& dir, const OffscreenSettings& settings, con
             if (!result.comparison.passes) {
                 const std::string stem = dir + "/" + momentName(moment);
                 result.pictures = {stem + "-tested.png", stem + "-reference.png", stem + "-difference.png"};
+                errno = 0;
                 bool written = writeFrame(result.pictures[0], settings.width, settings.height, frame);
                 written = writeFrame(result.pictures[1], settings.width, settings.height, software) && written;
                 written = writeFrame(result.pictures[2], settings.width, settings.height + kDifferenceScaleHeight,
                                      differencePicture(frame, software, settings.width, settings.height)) &&
                           written;
-                if (!written) printError("cannot write the pictures of %s", stem.c_str());
+                // The report lists only pictures that are there; the line is said once.
+                if (!written) {
+                    if (!picturesFailed)
+                        printError("cannot write the pictures of %s: %s", stem.c_str(), std::strerror(errno ? errno : EIO));
+                    picturesFailed = true;
+                    result.pictures.clear();
+                }
             }
             const auto now = std::chrono::steady_clock::now();
             result.seconds = std::chrono::duration<double>(now - started).count();
@@ -496,8 +517,9 @@ int runValidation(const std::string& dir, const OffscreenSettings& settings, con
         return !r.comparison.passes;
     });
     std::printf("%ld of %zu moments pass (%s)\n", long(moments.size()) - failed, moments.size(), thresholds);
+    errno = 0;
     if (!validation.junitPath.empty() && !writeJunit(validation.junitPath, title, results, thresholds)) {
-        printError("cannot write %s", validation.junitPath.c_str());
+        printError("cannot write %s: %s", validation.junitPath.c_str(), std::strerror(errno ? errno : EIO));
         return 2;
     }
     return failed == 0 ? 0 : 1;

@@ -6,6 +6,7 @@
 const Toolkit glutToolkit = {
     monotonicMilliseconds, glutGet,           glutPostRedisplay, glutSwapBuffers, glutTimerFunc,
     glutReshapeWindow,     glutPositionWindow, glutFullScreen,    glutGetWindow,   placeUnframedWindow,
+    glutSetWindowTitle,
 };
 
 namespace {
@@ -28,3 +29,4 @@ int toolkitWindow() { return active->window(); }
 bool toolkitPlaceWindow(bool fullScreen, int x, int y, int width, int height) {
     return active->placeWindow(fullScreen, x, y, width, height);
 }
+void toolkitSetTitle(const char* title) { active->setTitle(title); }

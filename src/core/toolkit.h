@@ -18,6 +18,7 @@ struct Toolkit {
     void (*fullScreen)();
     int (*window)();                                         // 0 once the window is gone
     bool (*placeWindow)(bool fullScreen, int x, int y, int width, int height);  // see placeUnframedWindow
+    void (*setTitle)(const char* title);                     // the window's title, between frames
 };
 
 extern const Toolkit glutToolkit;
@@ -34,3 +35,4 @@ void toolkitPositionWindow(int x, int y);
 void toolkitFullScreen();
 int toolkitWindow();
 bool toolkitPlaceWindow(bool fullScreen, int x, int y, int width, int height);
+void toolkitSetTitle(const char* title);

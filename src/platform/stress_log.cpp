@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <sstream>
 
 namespace {
@@ -267,7 +268,10 @@ bool parseStressDuration(const std::string& text, long long& ms) {
         char unit;
         long long ms;
     } kUnits[] = {{'h', 3600000}, {'m', 60000}, {'s', 1000}};
+    // Over a year is a typing mistake, and would overflow the microsecond clock's headroom.
+    constexpr long long kMostMs = 366LL * 24 * 3600 * 1000;
     long long total = 0;
+    size_t nextUnit = 0;  // units come at most once each, largest first: 1h30m, not 30m1h or 5m5m
     const char* at = text.c_str();
     if (*at == '\0') return false;
     while (*at != '\0') {
@@ -275,16 +279,15 @@ bool parseStressDuration(const std::string& text, long long& ms) {
         char* end = nullptr;
         const long long count = std::strtoll(at, &end, 10);
         long long scale = 0;
-        if (*end == '\0') {
-            scale = 1000;  // plain seconds
+        if (*end == '\0' && at == text.c_str()) {
+            scale = 1000;  // plain seconds, a number alone: "1h30" is refused
         } else {
-            for (const auto& unit : kUnits)
-                if (*end == unit.unit) scale = unit.ms;
-            if (scale == 0) return false;
+            while (nextUnit < std::size(kUnits) && kUnits[nextUnit].unit != *end) ++nextUnit;
+            if (nextUnit == std::size(kUnits)) return false;
+            scale = kUnits[nextUnit++].ms;
             ++end;
         }
-        // Over a year is a typing mistake, and would overflow the microsecond clock's headroom.
-        if (count > 366LL * 24 * 3600 || (total += count * scale) > 366LL * 24 * 3600 * 1000) return false;
+        if (count > kMostMs / scale || (total += count * scale) > kMostMs) return false;
         at = end;
     }
     if (total <= 0) return false;

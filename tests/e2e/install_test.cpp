@@ -8,8 +8,12 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <regex>
+#include <sstream>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "fast_clock.h"
 #include "run_runner.h"
@@ -128,28 +132,83 @@ TEST_F(InstallEndToEnd, DesktopEntryMetainfoAndManPagesPassTheirTools) {
     }
 }
 
-// Every option that --help lists has its entry in the man page.
-TEST_F(InstallEndToEnd, ManPagesDescribeEveryOptionOfTheUsage) {
+namespace {
+
+// The option names ("--name") of a usage text's option lines, and whether each takes a
+// folder or a file (=DIR, =FILE).
+struct UsageOption {
+    std::string name;
+    bool path;
+};
+std::vector<UsageOption> usageOptions(const std::string& usage) {
+    std::vector<UsageOption> options;
+    std::istringstream lines(usage);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t dashes = line.find("--");
+        // An option line has its name at the left, after the indent and a short form;
+        // the lines of help that follow are indented much further.
+        if (dashes == std::string::npos || dashes > 8 || line.find_first_not_of(' ') < 2) continue;
+        const size_t end = line.find_first_of("= ", dashes);
+        const std::string value =
+            end != std::string::npos && line[end] == '=' ? line.substr(end + 1, line.find(' ', end) - end - 1) : "";
+        options.push_back({line.substr(dashes, end - dashes), value == "DIR" || value == "FILE"});
+    }
+    return options;
+}
+
+// How many entries of a man page's OPTIONS (the line after each .TP) name each option.
+std::map<std::string, int> manEntries(std::string page) {
+    for (size_t at = page.find("\\-"); at != std::string::npos; at = page.find("\\-", at)) page.erase(at, 1);
+    std::map<std::string, int> entries;
+    const std::regex option("--[a-z][a-z-]*");
+    for (size_t at = page.find(".TP\n"); at != std::string::npos; at = page.find(".TP\n", at + 1)) {
+        const size_t start = at + 4;
+        const std::string line = page.substr(start, page.find('\n', start) - start);
+        std::smatch found;
+        if (std::regex_search(line, found, option)) ++entries[found.str()];
+    }
+    return entries;
+}
+
+}  // namespace
+
+// Every option that --help lists has one entry in the man page, and the page none that
+// --help does not list; the launcher's page names every option whose relative folder or
+// file it rewrites, and it rewrites every such option of the program.
+TEST_F(InstallEndToEnd, ManPagesDescribeEveryOptionOfTheUsageOnce) {
     for (const char* program : {"dozar", "dozar-run"}) {
         SCOPED_TRACE(program);
         const RunnerOutcome usage = runCommand(prefix_ + "/bin/" + program, root_, {"--help"}, true);
-        std::string page = readWholeFile(std::string(DOZAR_SOURCE_DIR) + "/docs/man/" + program + ".1");
-        for (size_t at = page.find("\\-"); at != std::string::npos; at = page.find("\\-", at)) page.erase(at, 1);
-        size_t options = 0;
-        size_t start = 0;
-        for (size_t end = usage.out.find('\n'); end != std::string::npos;
-             start = end + 1, end = usage.out.find('\n', start)) {
-            const std::string line = usage.out.substr(start, end - start);
-            const size_t dashes = line.find("--");
-            // An option line has its name at the left, after the indent and a short form;
-            // the lines of help that follow are indented much further.
-            if (dashes == std::string::npos || dashes > 8 || line.find_first_not_of(' ') < 2) continue;
-            const std::string name = line.substr(dashes, line.find_first_of("= ", dashes) - dashes);
-            ++options;
-            EXPECT_NE(page.find(name), std::string::npos) << name << " is not in " << program << ".1";
+        const std::vector<UsageOption> options = usageOptions(usage.out);
+        std::map<std::string, int> entries = manEntries(readWholeFile(std::string(DOZAR_SOURCE_DIR) + "/docs/man/" + program + ".1"));
+        for (const UsageOption& option : options) {
+            EXPECT_EQ(entries[option.name], 1) << option.name << " in " << program << ".1";
+            entries.erase(option.name);
         }
-        EXPECT_GT(options, 8u);
+        for (const auto& [name, count] : entries) ADD_FAILURE() << name << " has an entry but is not in --help";
+        EXPECT_GT(options.size(), 8u);
     }
+
+    const std::string launcher = readWholeFile(std::string(DOZAR_SOURCE_DIR) + "/data/qor-dozar");
+    std::string page = readWholeFile(std::string(DOZAR_SOURCE_DIR) + "/docs/man/qor-dozar.1");
+    for (size_t at = page.find("\\-"); at != std::string::npos; at = page.find("\\-", at)) page.erase(at, 1);
+    const RunnerOutcome usage = runCommand(prefix_ + "/bin/qor-dozar", root_, {"--help"}, true);
+    EXPECT_EQ(usage.out, runCommand(prefix_ + "/bin/dozar", root_, {"--help"}, true).out);
+    size_t rewritten = 0;
+    for (const UsageOption& option : usageOptions(usage.out)) {
+        SCOPED_TRACE(option.name);
+        // Both spellings: "--name DIR" and "--name=DIR".
+        const bool separate = launcher.find(option.name + "|") != std::string::npos ||
+                              launcher.find(option.name + ")") != std::string::npos;
+        const bool joined = launcher.find(option.name + "=?*") != std::string::npos;
+        EXPECT_EQ(separate, option.path) << "the launcher's rewritten options";
+        EXPECT_EQ(joined, option.path) << "the launcher's rewritten options";
+        if (!option.path) continue;
+        ++rewritten;
+        EXPECT_TRUE(page.find(option.name + " ") != std::string::npos || page.find(option.name + "\n") != std::string::npos)
+            << "not in qor-dozar.1";
+    }
+    EXPECT_GE(rewritten, 7u);
 }
 
 // The launcher takes relative folders from where it was started, not from its data directory.
@@ -162,6 +221,9 @@ TEST_F(InstallEndToEnd, LauncherTakesRelativeFoldersFromWhereItWasStarted) {
     } cases[] = {
         {{"--moments", "shots", "--size", "64x48"}, "shots"},
         {{"--validate=checks", "--junit", "report.xml", "--size", "64x48", "--moments-per-scene", "1"}, "report.xml"},
+        {{"--stress", "1s", "--size", "64x48", "--no-reference-check", "--moments-per-scene", "1", "--stress-dir",
+          "stress"},
+         "stress"},
     };
     setenv("XDG_DATA_HOME", data.c_str(), 1);
     for (const auto& c : cases) {
@@ -171,6 +233,12 @@ TEST_F(InstallEndToEnd, LauncherTakesRelativeFoldersFromWhereItWasStarted) {
         EXPECT_TRUE(fs::exists(elsewhere + "/" + c.written)) << o.out << o.err;
         EXPECT_FALSE(fs::exists(data + "/qor-dozar/" + c.written));
     }
+    // Without --stress-dir the log stays in the data directory, and the program says so in full.
+    const RunnerOutcome o = runCommand(prefix_ + "/bin/qor-dozar", root_,
+                                       {"--stress", "1s", "--size", "64x48", "--no-reference-check", "--moments-per-scene", "1"},
+                                       true, elsewhere);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.out.find("the log is " + fs::canonical(data).string() + "/qor-dozar/"), std::string::npos) << o.out;
     unsetenv("XDG_DATA_HOME");
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/identity.h"
 #include "fast_clock.h"
 #include "platform/stress_log.h"
 #include "program_test.h"
@@ -147,6 +148,10 @@ TEST_F(StressWindowByHand, EscapeDuringAPassStopsTheRun) {
     click(kBenchmark, 150);
     ASSERT_TRUE(program->waitForSize(800, 600, kResizeTimeoutMs));
     sleepMs(1000);
+    // The title tells the pass and the time left, set between frames once a second.
+    EXPECT_EQ(program->title().rfind(std::string(kWindowTitle) + " - stress pass 1, scene 1, 0:0", 0), 0u)
+        << program->title();
+    EXPECT_NE(program->title().find(" of 1:00:00, "), std::string::npos) << program->title();
     program->pressKey(XK_Escape);
     int status = -1;
     ASSERT_TRUE(program->waitForExit(10000, status)) << program->standardError();

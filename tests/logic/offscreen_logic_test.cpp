@@ -170,6 +170,37 @@ TEST(ValidationOptions, ParsesSurfaceMomentsThresholdsAndReport) {
     }
 }
 
+// An option that does nothing for the job chosen, or a second job, is refused with the
+// option's name rather than ignored.
+TEST(FrontEndOptions, RefusesOptionsTheJobDoesNotUseAndTwoJobs) {
+    const struct {
+        std::vector<const char*> args;
+        const char* named;  // in the refusal; nullptr: taken
+    } cases[] = {
+        {{"--offscreen", "--junit", "j.xml"}, "--junit"},
+        {{"--moments", "d", "--junit", "j.xml"}, "--junit"},
+        {{"--moments", "d", "--stress-dir", "s"}, "--stress-dir"},
+        {{"--moments", "d", "--min-psnr", "30"}, "--min-psnr"},
+        {{"--offscreen", "--moments-per-scene", "3"}, "--moments-per-scene"},
+        {{"--stress", "1m", "--surface", "fbo"}, "--surface"},
+        {{"--list-devices", "--size", "64x48"}, "--size"},
+        {{"--offscreen", "--validate", "d"}, "--offscreen and --validate"},
+        {{"--moments", "d", "--stress", "1m"}, "--moments and --stress"},
+        {{"--stress", "1m", "--window", "--min-psnr", "30", "--stress-dir", "s"}, nullptr},
+        {{"--moments", "d", "--moments-per-scene", "3", "--pictures", "p"}, nullptr},
+        {{"--validate", "d", "--validate", "e"}, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(shown(c.args));
+        CommandLine options;
+        std::string error;
+        EXPECT_EQ(parseWords(c.args, options, error), c.named == nullptr) << error;
+        if (c.named != nullptr) {
+            EXPECT_NE(error.find(c.named), std::string::npos) << error;
+        }
+    }
+}
+
 // Each moment is drawn after the frame a tick before it; both frames fall in the same
 // counted second, so the moment's frame-rate counter holds nothing.
 TEST(FilmMoments, TickAlignedMomentsInsideEachSceneOffWholeSeconds) {

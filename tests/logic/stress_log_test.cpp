@@ -6,6 +6,7 @@
 
 #include "app/command_line.h"
 #include "app/stress.h"
+#include "core/progress_text.h"
 #include "platform/stress_log.h"
 
 TEST(StressDuration, ReadsUnitsAndRefusesTheRest) {
@@ -16,6 +17,8 @@ TEST(StressDuration, ReadsUnitsAndRefusesTheRest) {
         {"90s", 90000},    {"30m", 1800000}, {"2h", 7200000}, {"1h30m", 5400000}, {"45", 45000},
         {"0s", -1},        {"", -1},         {"-5m", -1},     {"10x", -1},         {"m", -1},
         {"1.5h", -1},      {"9999999h", -1}, {"30m ", -1},
+        // Each unit once, largest first; a number after a unit has none.
+        {"2h30m15s", 9015000}, {"1h5s", 3605000}, {"1h30", -1}, {"5m5m", -1}, {"30m1h", -1}, {"90s5", -1},
     };
     for (const auto& c : kCases) {
         long long ms = -1;
@@ -24,6 +27,25 @@ TEST(StressDuration, ReadsUnitsAndRefusesTheRest) {
         if (c.ms >= 0) {
             EXPECT_EQ(ms, c.ms) << c.text;
         }
+    }
+}
+
+// The progress words: elapsed rounded down, total and time left up, so that they add up.
+TEST(ProgressText, ElapsedOfTotalAndTimeLeft) {
+    const struct {
+        long long elapsedMs, totalMs;
+        const char* text;
+    } kCases[] = {
+        {0, 107500, "0:00 of 1:48, 1:48 left"},       {65400, 107500, "1:05 of 1:48, 0:43 left"},
+        {107500, 107500, "1:47 of 1:48, 0:00 left"},  {200000, 107500, "1:47 of 1:48, 0:00 left"},
+        {-20, 3000, "0:00 of 0:03, 0:03 left"},       {2000, 3000, "0:02 of 0:03, 0:01 left"},
+        {3599000, 7200000, "59:59 of 2:00:00, 1:00:01 left"},
+        {31536000000LL, 31622400000LL, "8760:00:00 of 8784:00:00, 24:00:00 left"},
+    };
+    for (const auto& c : kCases) {
+        char text[kElapsedAndLeftSize];
+        formatElapsedAndLeft(text, sizeof text, c.elapsedMs, c.totalMs);
+        EXPECT_STREQ(text, c.text) << c.elapsedMs << " of " << c.totalMs;
     }
 }
 

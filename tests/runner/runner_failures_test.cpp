@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -166,13 +167,17 @@ TEST_F(RunnerFailures, OutputThatCannotBeWrittenIsRefusedBeforeAnyRun) {
     std::ofstream(dir + "/a-file") << "x";
     const struct {
         std::vector<std::string> args;
-        const char* said;
+        std::string said;
     } cases[] = {
-        {{"--json", "/nonexistent/d/r.json"}, "cannot write --json /nonexistent/d/r.json: /nonexistent/d: No such file"},
-        {{"--csv", dir + "/a-directory"}, "/a-directory: it is a directory"},
-        {{"--plot", dir + "/a-file/p.png"}, "/a-file is not a directory"},
-        {{"--screenshot-at", "500", "--screenshot-dir", dir + "/missing"}, "cannot write pictures into --screenshot-dir"},
-        {{"--menu-shots", "--screenshot-dir", dir + "/a-file"}, "a-file: not a directory"},
+        {{"--json", "/nonexistent/d/r.json"}, "cannot write --json /nonexistent/d/r.json: No such file"},
+        {{"--csv", dir + "/a-directory"}, "/a-directory: Is a directory"},
+        {{"--plot", dir + "/a-file/p.png"}, "/a-file/p.png: Not a directory"},
+        // Opened for real: root passes access() for /proc too.
+        {{"--offscreen", "--csv", "/proc/x.csv", "--json", "/proc/y.json"}, "dozar-run: cannot write --csv /proc/x.csv: "},
+        {{"--screenshot-at", "500", "--screenshot-dir", dir + "/missing/deeper"},
+         "cannot write into --screenshot-dir " + dir + "/missing/deeper: No such file"},
+        {{"--menu-shots", "--screenshot-dir", dir + "/a-file"}, "a-file: Not a directory"},
+        {{"--stress", "10s", "--screenshot-dir", "/etc/passwd"}, "--screenshot-dir /etc/passwd: Not a directory"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args[1]);
@@ -181,6 +186,8 @@ TEST_F(RunnerFailures, OutputThatCannotBeWrittenIsRefusedBeforeAnyRun) {
         const Outcome o = runner(args);
         EXPECT_EQ(o.status, 1);
         EXPECT_NE(o.err.find(c.said), std::string::npos) << o.err;
+        EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
         EXPECT_FALSE(fs::exists(program + ".started")) << "a run was started";
     }
+    EXPECT_FALSE(fs::exists(dir + "/missing")) << "no chain of folders is made";
 }

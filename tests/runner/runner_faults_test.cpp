@@ -124,10 +124,11 @@ protected:
 // discipline sends SIGINT to its foreground process group.
 class OnATerminal {
 public:
-    OnATerminal(const std::vector<std::string>& args, const std::string& outPath, bool withoutDisplay) {
-        const std::string exe = std::string(DOZAR_BUILD_DIR) + "/dozar-run";
+    OnATerminal(const std::vector<std::string>& args, const std::string& outPath, bool withoutDisplay,
+                const std::string& exe = std::string(DOZAR_BUILD_DIR) + "/dozar-run", const std::string& workDir = "") {
         pid_ = forkpty(&master_, nullptr, nullptr, nullptr);
         if (pid_ == 0) {
+            if (!workDir.empty() && chdir(workDir.c_str()) != 0) _exit(97);
             if (!freopen(outPath.c_str(), "w", stdout)) _exit(98);
             if (withoutDisplay) unsetenv("DISPLAY");
             std::vector<char*> argv{const_cast<char*>(exe.c_str())};
@@ -253,14 +254,15 @@ TEST_F(RunnerFaults, CtrlCOnItsTerminalKeepsTheFinishedRuns) {
         bool withoutDisplay;
         bool aRunFinished;
         const char* ended;
+        const char* progress;  // on the terminal meanwhile; nullptr: no window, so none
     } cases[] = {
         {"on its own Xvfb, during the first run",
          {"--program", program, "--workdir", work, "--repeat", "2", "--json", dir + "/runs.json"}, true, false,
-         "stopped by INT; the program and its X server were ended"},
+         "stopped by INT; the program and its X server were ended", nullptr},
         {"off-screen, after a finished run",
          {"--offscreen", "--program", recordOnce, "--workdir", work, "--repeat", "3", "--json", dir + "/runs.json",
           "--csv", dir + "/runs.csv"},
-         false, true, "stopped by INT; the program was ended"},
+         false, true, "stopped by INT; the program was ended", "\r  run 2 of 3: scene 1, 0:0"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -276,6 +278,9 @@ TEST_F(RunnerFaults, CtrlCOnItsTerminalKeepsTheFinishedRuns) {
         EXPECT_EQ(runner.waitForExit(20000), 130) << runner.said();
         EXPECT_NE(runner.said().find(c.ended), std::string::npos) << runner.said();
         EXPECT_EQ(runner.said().find("lost the connection"), std::string::npos) << runner.said();
+        if (c.progress != nullptr) {
+            EXPECT_NE(runner.said().find(c.progress), std::string::npos) << runner.said();
+        }
         for (pid_t pid : children) EXPECT_TRUE(gone(pid)) << pid;
         EXPECT_FALSE(temp.empty() || fs::exists(temp)) << temp;
         const std::string json = readWholeFile(dir + "/runs.json");
@@ -342,6 +347,38 @@ TEST_F(RunnerFaults, TheNextRunnerRemovesTheDirectoryOfOneKilledOutright) {
     kill(living, SIGTERM);
     waitForEnd(living);
     EXPECT_FALSE(fs::exists(kept));
+}
+
+// On a terminal, a stress run shows its pass, scene and time left in place, whether the
+// program plays it alone or under the runner, which also names the renderer and warns of a
+// software one; the results on standard output carry no progress.
+TEST_F(RunnerFaults, StressRunsShowTheirProgressOnATerminal) {
+    const std::string build = DOZAR_BUILD_DIR;
+    const struct {
+        const char* name;
+        std::string exe;
+        std::vector<std::string> args;
+        std::vector<std::string> said;
+    } cases[] = {
+        {"the program alone",
+         build + "/dozar",
+         {"--stress", "2s", "--size", "64x48", "--no-reference-check", "--stress-dir", dir + "/alone"},
+         {"\r  pass 1, scene 1; stress run 0:00 of 0:02, 0:02 left", "stress run 0:01 of 0:02, 0:01 left"}},
+        {"under the runner",
+         build + "/dozar-run",
+         {"--offscreen", "--stress", "2s", "--resolution", "320x240", "--screenshot-dir", dir + "/runner"},
+         {"pass 1, scene 1; stress run 0:0", "is a software rasterizer: this stress run loads the CPU"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OnATerminal run(c.args, dir + "/out.txt", true, c.exe, build);
+        ASSERT_EQ(run.waitForExit(120000), 0) << run.said();
+        for (const std::string& words : c.said) EXPECT_NE(run.said().find(words), std::string::npos) << run.said();
+        const std::string out = readWholeFile(dir + "/out.txt");
+        EXPECT_NE(out.find("Stress run: "), std::string::npos) << out;
+        EXPECT_EQ(out.find('\r'), std::string::npos) << out;
+    }
+    EXPECT_NE(readWholeFile(dir + "/out.txt").find("Renderer: llvmpipe"), std::string::npos);
 }
 
 }  // namespace

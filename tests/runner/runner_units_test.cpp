@@ -3,14 +3,22 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "core/resolutions.h"
+#include "platform/output_path.h"
 #include "options.h"
 #include "record.h"
 #include "results.h"
 #include "session.h"
 #include "stats.h"
+#include "run_runner.h"
+#include "temp_dir.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -204,6 +212,15 @@ TEST(RunnerOptionsParsing, RejectsBadCommandLinesSayingWhy) {
         {{"--offscreen", "--screenshot-at", "500"}, "--offscreen takes no screenshots"},
         {{"--menu-shots", "--offscreen"}, "--offscreen takes no screenshots"},
         {{"--offscreen", "--resolution", "fullscreen"}, "--offscreen has no full screen"},
+        // An option that would do nothing beside the others.
+        {{"--force"}, "--force goes with --compare A.json B.json"},
+        {{"--sensor-root", "/tmp/tree"}, "--sensor-root goes with --stress"},
+        {{"--plot-size", "640x360"}, "--plot-size goes with --plot"},
+        {{"-o", "pictures"}, "--screenshot-dir goes with --screenshot-at"},
+        {{"--compare", "a", "b", "--repeat", "3"}, "--compare runs nothing: leave out --repeat"},
+        {{"--compare", "a", "b", "--offscreen"}, "--compare runs nothing: leave out --offscreen"},
+        {{"--stress", "1h30"}, "--stress 1h30: give a duration"},
+        {{"--stress", "5m5m"}, "--stress 5m5m: give a duration"},
         {{"--fast"}, "unknown option --fast"},
         {{"--fast=1"}, "unknown option --fast"},
         {{"-dx"}, "unknown option -x"},
@@ -276,6 +293,43 @@ TEST(RepeatResults, UntilPreciseStopsOnceTheMedianIsKnownWellEnough) {
         EXPECT_NE(summary.find(c.says), std::string::npos) << summary;
         EXPECT_NE(summary.find("95 % interval of the median score: "), std::string::npos) << summary;
     }
+}
+
+// Output paths are tried for real, before any run: what an existing file held stays, a new
+// file is not left behind, one missing folder level is made and a chain is not.
+TEST(OutputPaths, AreOpenedOrMadeToFindOutWhetherTheyCanBeWritten) {
+    const std::string dir = makeTempDir("output-paths");
+    std::ofstream(dir + "/kept.csv") << "old";
+    fs::create_directory(dir + "/folder");
+    const struct {
+        std::string path;
+        bool folder;
+        const char* why;  // "" when it can be written
+    } cases[] = {
+        {dir + "/kept.csv", false, ""},
+        {dir + "/new.csv", false, ""},
+        {dir + "/folder", false, "Is a directory"},
+        {dir + "/missing/new.csv", false, "No such file or directory"},
+        {dir + "/kept.csv/new.csv", false, "Not a directory"},
+        {dir + "/folder", true, ""},
+        {dir + "/made", true, ""},
+        {dir + "/chain/of/folders", true, "No such file or directory"},
+        {dir + "/kept.csv", true, "Not a directory"},
+        {"/proc/dozar-output-check", true, nullptr},
+        {"/proc/dozar-output-check.csv", false, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const std::string why = c.folder ? whyFolderNotWritable(c.path) : whyFileNotWritable(c.path);
+        if (c.why == nullptr) EXPECT_NE(why, "");  // refused whoever runs it, root too
+        else EXPECT_EQ(why, c.why);
+    }
+    EXPECT_EQ(readWholeFile(dir + "/kept.csv"), "old");
+    EXPECT_FALSE(fs::exists(dir + "/new.csv"));
+    EXPECT_TRUE(fs::is_directory(dir + "/made"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir + "/made"), fs::directory_iterator()), 0);
+    EXPECT_FALSE(fs::exists(dir + "/chain"));
+    finishTempDir(dir);
 }
 
 }  // namespace

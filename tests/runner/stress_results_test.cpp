@@ -175,6 +175,10 @@ TEST_F(StressFiles, ShortOffscreenStressRunWritesItsFiles) {
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_NE(run.out.find("Pass 1 cut short"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("Stress run: 0 complete passes"), std::string::npos) << run.out;
+    // The renderer named as a benchmark run names it; no progress line into a file.
+    EXPECT_NE(run.out.find("Renderer: llvmpipe"), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find("is a software rasterizer"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find('\r'), std::string::npos) << run.err;
     EXPECT_NE(run.out.find("GPU clock: 1150.0 to 1150.0 MHz"), std::string::npos) << run.out;
     std::ifstream in(dir + "/s.json");
     const json j = json::parse(in);

@@ -57,6 +57,10 @@ int glutCreateWindow(const char* title) {
     record("createWindow");
     return state.windowId;
 }
+void glutSetWindowTitle(const char* title) {
+    state.title = title;
+    record(std::string("title ") + title);
+}
 void glutDisplayFunc(void (*callback)()) { state.display = callback; record("displayFunc"); }
 void glutKeyboardFunc(void (*callback)(unsigned char, int, int)) { state.keyboard = callback; record("keyboardFunc"); }
 void glutMouseFunc(void (*callback)(int, int, int, int)) { state.mouse = callback; record("mouseFunc"); }

@@ -149,7 +149,7 @@ void removeStaleTempDirs() {
 }
 
 void showProgress(const std::string& line) {
-    std::fprintf(stderr, "\r%s", line.c_str());
+    std::fprintf(stderr, "\r%s\033[K", line.c_str());
     progressShown = true;
 }
 
@@ -176,4 +176,14 @@ void say(const char* format, ...) {
     va_start(arguments, format);
     std::vfprintf(stderr, format, arguments);
     va_end(arguments);
+}
+
+void sayEach(const std::string& lines) {
+    size_t start = 0;
+    while (start < lines.size()) {
+        const size_t end = lines.find('\n', start);
+        const std::string line = lines.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (!line.empty()) say("%s\n", line.c_str());
+        start = end == std::string::npos ? lines.size() : end + 1;
+    }
 }

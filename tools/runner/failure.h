@@ -50,6 +50,8 @@ void clearProgress();
 void waitMs(int ms);
 // One line (or more) to standard error after the runner's name, printf style.
 void say(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Each line of lines as a say() of its own, so each carries the runner's name.
+void sayEach(const std::string& lines);
 
 // Milliseconds of a monotonic clock.
 long monotonicMs();

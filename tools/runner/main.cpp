@@ -30,7 +30,7 @@ int fail(const std::string& message, bool ownServer) {
             ownServer ? " and its X server were" : " was");
         return 128 + interruptSignal();
     }
-    say("%s\n", message.c_str());
+    if (!message.empty()) say("%s\n", message.c_str());
     return 1;
 }
 
@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
         if (options.demo || runs.empty()) return;
         const std::string notWritten = writeResultFiles(options, context, runs);
         if (notWritten.empty()) say("the %zu finished run(s) are in the files asked for\n", runs.size());
-        else say("%s", notWritten.c_str());
+        else sayEach(notWritten);
     });
     try {
         const std::string program = resolveProgram(options);
@@ -130,11 +130,12 @@ int main(int argc, char** argv) {
     // The finished runs are kept even when a later one failed.
     const std::string notWritten = writeResultFiles(options, context, runs);
     if (!failure.empty()) {
-        if (!runs.empty())
+        if (!runs.empty() && notWritten.empty())
             say("the %zu finished run(s) before the failure are in the files asked for\n",
                          runs.size());
-        return fail(failure + (notWritten.empty() ? "" : "\n" + notWritten), context.ownXvfb);
+        sayEach(notWritten);
+        return fail(failure, context.ownXvfb);
     }
-    if (!notWritten.empty()) return fail(notWritten.substr(0, notWritten.size() - 1), context.ownXvfb);
-    return 0;
+    sayEach(notWritten);
+    return notWritten.empty() ? 0 : fail("", context.ownXvfb);
 }

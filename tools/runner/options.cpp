@@ -181,10 +181,10 @@ const OptionEntry kOptions[] = {
      "the program's own run without a window (dozar --offscreen):\nno X server; the time is from launch to the "
      "program's end"},
     {"stress", 0, "DURATION", setStress,
-     "the film pass after pass for DURATION (90s, 30m, 2h), in the\nwindow at --resolution or with --offscreen, "
+     "the film pass after pass for DURATION (90s, 30m, 2h, 1h30m), in the\nwindow at --resolution or with --offscreen, "
      "checked for artifacts\nbetween passes; the stress log and any artifact's pictures go to\n--screenshot-dir; exit "
      "status 3 on an artifact, 130 on Ctrl-C"},
-    {"sensor-root", 0, "DIR", setText<&RunnerOptions::sensorRoot>, "the stress run reads /sys under DIR"},
+    {"sensor-root", 0, "DIR", setText<&RunnerOptions::sensorRoot>, "with --stress: the stress run reads /sys under DIR"},
     {"repeat", 'n', "N", setRepeat, "N runs, then the mean, median and relative standard deviation"},
     {"csv", 0, "FILE", setText<&RunnerOptions::csvPath>, "write one line per run"},
     {"json", 0, "FILE", setText<&RunnerOptions::jsonPath>, "write the runs and their statistics"},
@@ -192,18 +192,18 @@ const OptionEntry kOptions[] = {
      "save the window as PNG at these times (ms after the click;\nseveral: 500,9000 or 500 9000), named at-MSms.png\n"
      "(run-K-at-MSms.png with --repeat)"},
     {"screenshot-dir", 'o', "DIR", setText<&RunnerOptions::screenshotDir>,
-     "where the pictures go (default: the current directory)"},
+     "where the pictures and a stress run's log go (default: the\ncurrent directory); a missing last folder is made"},
     {"menu-shots", 'm', nullptr, setMenuShots, "also save menu-main.png and menu-settings.png"},
     {"program", 'p', "PATH", setText<&RunnerOptions::programPath>,
      "the program to run (default: dozar next to dozar-run); its\ntextures/ directory is linked into the working "
-     "directory"},
+     "directory;\na relative PATH is taken from the current directory"},
     {"workdir", 'w', "DIR", setText<&RunnerOptions::workDir>,
      "run in DIR and keep it (default: a temporary directory)"},
     {"timeout", 't', "S", setTimeout,
      "seconds one run may take from launch (default: 167.5, or\nthe last screenshot time plus 60)"},
     {"warmup", 0, nullptr, setWarmup, "play the film once, unmeasured, before the first run"},
     {"plot", 0, "FILE", setPlot, "draw the frame rate over the film, one line per run\n(.png or .svg by the name)"},
-    {"plot-size", 0, "WxH", setPlotSize, "the plot's size in pixels (default 1200x600)"},
+    {"plot-size", 0, "WxH", setPlotSize, "with --plot: the plot's size in pixels (default 1200x600)"},
     {"compare", 0, "A.json B.json", addCompareFile,
      "compare two --json files (before, after): per scene and\noverall medians, the difference and whether it is "
      "real;\nruns nothing"},
@@ -245,6 +245,41 @@ std::string unknownOptionName(const char* word, int shortCode) {
     return equals == std::string::npos ? text : text.substr(0, equals);
 }
 
+bool comparing(const RunnerOptions& o) { return !o.compare.empty(); }
+bool stressing(const RunnerOptions& o) { return o.stressMs > 0; }
+bool plotting(const RunnerOptions& o) { return !o.plotPath.empty(); }
+bool takingPictures(const RunnerOptions& o) { return !o.screenshotTimes.empty() || o.menuShots || o.stressMs > 0; }
+
+// Options that do something only beside another; alone they are refused, not ignored.
+const struct {
+    const char* option;
+    bool (*met)(const RunnerOptions&);
+    const char* partner;
+} kNeeds[] = {
+    {"force", comparing, "--compare A.json B.json"},
+    {"sensor-root", stressing, "--stress DURATION"},
+    {"plot-size", plotting, "--plot FILE"},
+    {"screenshot-dir", takingPictures, "--screenshot-at, --menu-shots or --stress"},
+};
+
+// Options of runs, which a comparison (it runs nothing) would ignore.
+const char* const kRunOnly[] = {
+    "resolution", "demo", "offscreen", "stress", "repeat", "csv", "json", "screenshot-at", "menu-shots",
+    "program", "workdir", "timeout", "warmup", "plot", "until-precise", "allow-missing-pictures",
+};
+
+// The first option given (names) that does nothing with the others: "" when none, else why.
+std::string idleOption(const RunnerOptions& o, const std::vector<std::string>& given) {
+    for (const std::string& name : given) {
+        for (const auto& need : kNeeds)
+            if (name == need.option && !need.met(o)) return "--" + name + " goes with " + need.partner;
+        if (comparing(o))
+            for (const char* runOnly : kRunOnly)
+                if (name == runOnly) return "--compare runs nothing: leave out --" + name;
+    }
+    return "";
+}
+
 }  // namespace
 
 bool parseOptions(int argc, const char* const* argv, RunnerOptions& options, std::string& error) {
@@ -266,6 +301,7 @@ bool parseOptions(int argc, const char* const* argv, RunnerOptions& options, std
     opterr = 0;
     bool afterScreenshotTimes = false;
     bool afterCompare = false;
+    std::vector<std::string> given;  // the options' long names, in order
     int code;
     while ((code = getopt_long(argc, args.data(), shortOptions.c_str(), longOptions.data(), nullptr)) != -1) {
         if (code == '?' && optopt >= 256) {
@@ -301,6 +337,7 @@ bool parseOptions(int argc, const char* const* argv, RunnerOptions& options, std
             return false;
         }
         if (!entry->apply(value, options, error)) return false;
+        given.push_back(entry->name);
         afterScreenshotTimes = entry->apply == addScreenshotTimes;
         afterCompare = entry->apply == addCompareFile;
     }
@@ -333,6 +370,8 @@ bool parseOptions(int argc, const char* const* argv, RunnerOptions& options, std
             error = "--stress takes no screenshots (its artifacts' pictures go to --screenshot-dir)";
         if (!error.empty()) return false;
     }
+    if (!options.help && !options.version) error = idleOption(options, given);
+    if (!error.empty()) return false;
     if (options.offscreen) {
         // The off-screen program plays one benchmark run with no window to look at.
         if (options.demo) error = "--offscreen plays benchmark runs only: leave out --demo";

@@ -17,6 +17,7 @@
 #include <sstream>
 
 #include "core/film_length.h"
+#include "core/progress_text.h"
 #include "core/resolutions.h"
 #include "core/runner_contract.h"
 #include "failure.h"
@@ -170,7 +171,7 @@ private:
     void shoot(const std::string& name);
     void quitProgram();
     void readFrameLog(RunResult& result);
-    void showProgress(long now);
+    void showProgress(long now, long totalMs = long(kFilmLengthMs));
     void lockWorkDir();
     bool menuDrawn();
     void clickUntilChanged(Spot spot, const std::string& what, size_t (*enough)(const Picture&));
@@ -395,7 +396,9 @@ void Run::waitForStart() {
 
 void Run::save(const Picture& picture, const std::string& name) {
     const std::string path = options_.screenshotDir + "/" + pictureName(name);
-    if (!savePicture(picture, path)) throw RunFailure("cannot write the picture " + path);
+    errno = 0;
+    if (!savePicture(picture, path))
+        throw RunFailure("cannot write the picture " + path + ": " + std::strerror(errno != 0 ? errno : EIO));
 }
 
 void Run::shoot(const std::string& name) {
@@ -413,15 +416,18 @@ void Run::takeDueScreenshots(long now) {
     }
 }
 
-// One line on a terminal, rewritten in place; nothing when standard error is not one.
-void Run::showProgress(long now) {
+// One line on a terminal, rewritten in place; nothing when standard error is not one. An
+// off-screen run is timed from its launch, so its scene may show a moment early.
+void Run::showProgress(long now, long totalMs) {
     if (!isatty(STDERR_FILENO) || now - lastProgress_ < 200) return;
     lastProgress_ = now;
     const long runMs = std::max(0L, now - clickTime_);
-    char line[80];
-    std::snprintf(line, sizeof line, "  %5.1f s of %.1f s, scene %d ", double(std::min(runMs, long(kFilmLengthMs))) / 1000.0,
-                  kFilmLengthMs / 1000.0, sceneAt(runMs));
-    ::showProgress(line);
+    char times[kElapsedAndLeftSize];
+    formatElapsedAndLeft(times, sizeof times, runMs, totalMs);
+    const std::string run = runNumber_ == 0 ? std::string("warm-up")
+                                            : "run " + std::to_string(runNumber_) + " of " + std::to_string(options_.repeat);
+    // A demo run plays the film over and over.
+    ::showProgress("  " + run + ": scene " + std::to_string(sceneAt(runMs % long(kFilmLengthMs))) + ", " + times + " ");
 }
 
 void Run::benchmark(RunResult& result) {
@@ -486,6 +492,7 @@ void Run::watchWindow(long now, RunResult& result) {
 void Run::demo() {
     const long end = clickTime_ + (options_.screenshotTimes.empty() ? long(kFilmLengthMs) : options_.screenshotTimes.back());
     while (nextShot_ < options_.screenshotTimes.size() || monotonicMs() < end) {
+        showProgress(monotonicMs(), end - clickTime_);
         takeDueScreenshots(monotonicMs());
         checkAlive("during the demo run");
         checkDeadline("during the demo run");
@@ -494,6 +501,7 @@ void Run::demo() {
             wait = std::min(wait, clickTime_ + options_.screenshotTimes[nextShot_] - monotonicMs());
         waitMs(int(std::max(0L, wait)));
     }
+    clearProgress();
     // A demo run plays on until it is stopped and never writes a record.
     if (!readFrom(scorePath_, scoreOffset_).empty()) throw RunFailure("the demo run wrote a record to score.txt");
     int x = 0, y = 0, w = 0, h = 0;
@@ -565,9 +573,11 @@ void Run::offscreenBenchmark(RunResult& result) {
                                                                          std::to_string(options_.width) + "x" +
                                                                              std::to_string(options_.height)});
     while (program_->running()) {
+        showProgress(monotonicMs());
         checkDeadline("waiting for the off-screen run to end");
         waitMs(20);
     }
+    clearProgress();
     result.seconds = double(monotonicMs() - clickTime_) / 1000.0;
     if (program_->exitCode() != 0 || program_->howItEnded().find("signal") != std::string::npos)
         throw RunFailure(withStderr("the off-screen program " + program_->howItEnded(), *program_));
@@ -635,8 +645,12 @@ int runWindowedStress(const RunnerOptions& options, const std::string& program, 
 }
 
 std::string resolveProgram(const RunnerOptions& options) {
-    if (!options.programPath.empty()) return options.programPath;
+    // In full: the program starts in its working directory, not in this one.
     std::error_code error;
+    if (!options.programPath.empty()) {
+        const fs::path full = fs::absolute(options.programPath, error);
+        return error ? options.programPath : full.lexically_normal().string();
+    }
     const fs::path self = fs::read_symlink("/proc/self/exe", error);
     return (error ? fs::path("dozar") : self.parent_path() / "dozar").string();
 }

@@ -1,15 +1,9 @@
 #include "session.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "compare.h"
+#include "platform/output_path.h"
 #include "failure.h"
 #include "input_file.h"
 #include "plot.h"
@@ -18,25 +12,10 @@
 
 namespace {
 
-bool writeFile(const std::string& path, const std::string& text) {
-    std::ofstream file(path);
-    file << text;
-    file.close();
-    return bool(file);
-}
-
-// Why path cannot be written as a file, "" when it can (without making it).
-std::string whyNotWritable(const std::string& path) {
-    struct stat info {};
-    if (stat(path.c_str(), &info) == 0) {
-        if (S_ISDIR(info.st_mode)) return "it is a directory";
-        return access(path.c_str(), W_OK) == 0 ? "" : std::strerror(errno);
-    }
-    const size_t slash = path.rfind('/');
-    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    if (stat(dir.c_str(), &info) != 0) return dir + ": " + std::strerror(errno);
-    if (!S_ISDIR(info.st_mode)) return dir + " is not a directory";
-    return access(dir.c_str(), W_OK | X_OK) == 0 ? "" : dir + ": " + std::strerror(errno);
+// "" when written, else one line: what could not be written and why.
+std::string writeFile(const std::string& path, const std::string& text) {
+    const std::string why = writeWholeFile(path, text);
+    return why.empty() ? "" : "cannot write " + path + ": " + why + "\n";
 }
 
 }  // namespace
@@ -48,16 +27,13 @@ std::string checkOutputPaths(const RunnerOptions& options) {
     } files[] = {{"--csv", options.csvPath}, {"--json", options.jsonPath}, {"--plot", options.plotPath}};
     for (const auto& file : files) {
         if (file.path.empty()) continue;
-        const std::string why = whyNotWritable(file.path);
+        const std::string why = whyFileNotWritable(file.path);
         if (!why.empty()) return "cannot write " + std::string(file.option) + " " + file.path + ": " + why;
     }
-    if (!options.screenshotTimes.empty() || options.menuShots) {
-        const std::string& dir = options.screenshotDir;
-        const std::string what = "cannot write pictures into --screenshot-dir " + dir + ": ";
-        struct stat info {};
-        if (stat(dir.c_str(), &info) != 0) return what + std::strerror(errno);
-        if (!S_ISDIR(info.st_mode)) return what + "not a directory";
-        if (access(dir.c_str(), W_OK | X_OK) != 0) return what + std::strerror(errno);
+    // Pictures, or a stress run's log and pictures.
+    if (!options.screenshotTimes.empty() || options.menuShots || options.stressMs > 0) {
+        const std::string why = whyFolderNotWritable(options.screenshotDir);
+        if (!why.empty()) return "cannot write into --screenshot-dir " + options.screenshotDir + ": " + why;
     }
     return "";
 }
@@ -81,10 +57,8 @@ namespace {
 
 std::string writeFiles(const RunnerOptions& options, const ResultsContext& context, const std::vector<RunResult>& runs) {
     std::string failures;
-    if (!options.csvPath.empty() && !writeFile(options.csvPath, formatCsv(context, runs)))
-        failures += "cannot write " + options.csvPath + "\n";
-    if (!options.jsonPath.empty() && !writeFile(options.jsonPath, formatJson(context, runs)))
-        failures += "cannot write " + options.jsonPath + "\n";
+    if (!options.csvPath.empty()) failures += writeFile(options.csvPath, formatCsv(context, runs));
+    if (!options.jsonPath.empty()) failures += writeFile(options.jsonPath, formatJson(context, runs));
     if (!options.plotPath.empty()) {
         std::vector<PlotRun> lines;
         std::string renderer;
@@ -144,10 +118,8 @@ int compareFiles(const RunnerOptions& options, std::string& out, std::string& er
     }
     out = report;
     const double failPercent = options.failIfSlowerPercent >= 0.0 ? options.failIfSlowerPercent : 0.0;
-    if (!options.junitPath.empty() && !writeFile(options.junitPath, formatJunit(sets[0], sets[1], failPercent))) {
-        err = "cannot write " + options.junitPath + "\n";
-        return 1;
-    }
+    if (!options.junitPath.empty()) err = writeFile(options.junitPath, formatJunit(sets[0], sets[1], failPercent));
+    if (!err.empty()) return 1;
     if (options.failIfSlowerPercent >= 0.0) {
         const Comparison& overall = compareSets(sets[0], sets[1]).overall;
         if (overall.verdict == Verdict::Slower && overall.differencePercent < -options.failIfSlowerPercent) {

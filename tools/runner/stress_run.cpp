@@ -10,8 +10,12 @@
 #include <memory>
 #include <sstream>
 
+#include "core/progress_text.h"
+#include "core/renderer_kind.h"
 #include "display.h"
 #include "failure.h"
+#include "frame_stats.h"
+#include "platform/output_path.h"
 #include "machine.h"
 #include "program.h"
 #include "run.h"
@@ -28,17 +32,22 @@ std::string readText(const std::string& path) {
     return text.str();
 }
 
-bool writeText(const std::string& path, const std::string& text) {
-    std::ofstream file(path);
-    file << text;
-    file.close();
-    return bool(file);
-}
-
-// Prints what the log holds beyond what was printed before: passes, checks, artifacts.
+// Prints what the log holds beyond what was printed before: the renderer (and a warning for
+// a software one, as a benchmark run gives), passes, checks, artifacts.
 class Follower {
 public:
     void show(const StressLog& log) {
+        if (log.passes.size() == passes_ && log.checks.size() == checks_ && log.artifacts.size() == artifacts_ &&
+            (rendererShown_ || log.renderer.empty()))
+            return;
+        clearProgress();
+        if (!rendererShown_ && !log.renderer.empty()) {
+            rendererShown_ = true;
+            std::printf("Renderer: %s\n", log.renderer.c_str());
+            if (isSoftwareRenderer(log.renderer))
+                say("warning: the renderer '%s' is a software rasterizer: this stress run loads the CPU, not a "
+                    "graphics driver\n", log.renderer.c_str());
+        }
         for (; passes_ < log.passes.size(); ++passes_) {
             const StressPass& p = log.passes[passes_];
             if (p.complete)
@@ -65,6 +74,36 @@ public:
 
 private:
     size_t passes_ = 0, checks_ = 0, artifacts_ = 0;
+    bool rendererShown_ = false;
+};
+
+// The stress run's progress on a terminal, from its log as it grows: the run's clock starts
+// when the log's header appears, a pass's when the check before it is logged (the runner
+// looks twice a second, so both are up to half a second late).
+class Progress {
+public:
+    explicit Progress(long long durationMs) : durationMs_(durationMs), shown_(isatty(STDERR_FILENO) == 1) {}
+    void show(const StressLog& log) {
+        if (!shown_ || log.renderer.empty()) return;
+        const long now = monotonicMs();
+        if (startMs_ < 0) startMs_ = passStartMs_ = now;
+        if (log.checks.size() != checks_) passStartMs_ = now;
+        checks_ = log.checks.size();
+        char times[kElapsedAndLeftSize];
+        formatElapsedAndLeft(times, sizeof times, now - startMs_, durationMs_);
+        char what[64];
+        if (log.passes.size() > log.checks.size())
+            std::snprintf(what, sizeof what, "checking after pass %zu", log.passes.size());
+        else
+            std::snprintf(what, sizeof what, "pass %zu, scene %d", log.passes.size() + 1, sceneAt(now - passStartMs_));
+        showProgress("  " + std::string(what) + "; stress run " + times);
+    }
+
+private:
+    long long durationMs_;
+    bool shown_;
+    long startMs_ = -1, passStartMs_ = -1;
+    size_t checks_ = 0;
 };
 
 }  // namespace
@@ -86,7 +125,7 @@ int runStressSession(const RunnerOptions& options) {
     const std::string workDir = options.workDir.empty() ? temp : options.workDir;
     std::error_code ignored;
     fs::create_directories(workDir, ignored);
-    fs::create_directories(options.screenshotDir, ignored);
+    // The stress folder was made, if missing, by the output paths' check.
     const std::string stressDir = fs::absolute(options.screenshotDir).string();
     const std::string logPath = stressDir + "/" + kStressLogName;
     fs::remove(logPath, ignored);
@@ -103,6 +142,7 @@ int runStressSession(const RunnerOptions& options) {
     int status = 1;
     bool forwarded = false;
     Follower follower;
+    Progress progress(options.stressMs);
     StressLog log;
     std::string error;
     // The reference pictures, a pass that may run over the time, and a check come after
@@ -119,7 +159,9 @@ int runStressSession(const RunnerOptions& options) {
             say("the stress run did not end within its time and a margin; stopping it\n");
             process.kill();
         }
-        if (parseStressLog(readText(logPath), log, error)) follower.show(log);
+        if (!parseStressLog(readText(logPath), log, error)) return;
+        follower.show(log);
+        progress.show(log);
     };
     std::unique_ptr<DisplayServer> display;
     try {
@@ -138,6 +180,7 @@ int runStressSession(const RunnerOptions& options) {
     } catch (const RunFailure& failure) {
         say("%s\n", failure.what());
     }
+    clearProgress();
     fs::remove_all(temp, ignored);
     forgetTempDir(temp);
 
@@ -151,15 +194,16 @@ int runStressSession(const RunnerOptions& options) {
 
     std::string failures;
     const MachineInfo machine = describeMachine();
-    if (!options.jsonPath.empty() && !writeText(options.jsonPath, formatStressJson(log, machine)))
-        failures += "cannot write " + options.jsonPath + "\n";
-    if (!options.csvPath.empty() && !writeText(options.csvPath, formatStressCsv(log)))
-        failures += "cannot write " + options.csvPath + "\n";
+    for (const auto& [path, text] : {std::pair{options.jsonPath, formatStressJson(log, machine)},
+                                     std::pair{options.csvPath, formatStressCsv(log)}}) {
+        const std::string why = path.empty() ? "" : writeWholeFile(path, text);
+        if (!why.empty()) failures += "cannot write " + path + ": " + why + "\n";
+    }
     if (!options.plotPath.empty() &&
         !writeStressPlot(options.plotPath, log, {options.plotWidth, options.plotHeight}, error))
         failures += error + "\n";
     if (!failures.empty()) {
-        say("%s", failures.c_str());
+        sayEach(failures);
         return 1;
     }
     if (log.endUs < 0 && status == 0) return 1;
