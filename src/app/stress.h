@@ -9,7 +9,7 @@
 
 #include "app/offscreen.h"
 #include "app/validation.h"
-#include "platform/stress_log.h"
+#include "contract/stress_log.h"
 
 struct StressSettings {
     OffscreenSettings offscreen;

@@ -10,11 +10,11 @@
 #include <cstdio>
 
 #include "app/validation.h"
+#include "contract/frame_stats.h"
 #include "core/frame_log.h"
 #include "core/gl.h"
 #include "core/messages.h"
 #include "core/state.h"
-#include "frame_stats.h"
 #include "platform/clock.h"
 #include "platform/png_file.h"
 #include "timeline/timeline.h"

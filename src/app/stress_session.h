@@ -11,8 +11,8 @@
 
 #include "app/offscreen.h"
 #include "app/stress.h"
+#include "contract/stress_log.h"
 #include "platform/sensors.h"
-#include "platform/stress_log.h"
 
 // Why the stress run asks to stop: 0 while none asked; the signal's number (SIGINT, SIGTERM);
 // or kStopAskedByUser (Escape, requestStressStop).

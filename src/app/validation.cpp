@@ -16,11 +16,11 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/command_line.h"
+#include "contract/program_options.h"
 #include "app/progress_line.h"
+#include "contract/renderer_kind.h"
 #include "core/identity.h"
 #include "core/messages.h"
-#include "core/renderer_kind.h"
 #include "core/toolkit.h"
 #include "core/xml_text.h"
 #include "platform/png_file.h"
@@ -73,15 +73,14 @@ void pointAt(std::vector<std::string>& strings, std::vector<char*>& pointers) {
 // Starts this program as the reference side; its standard output is the returned pipe.
 pid_t startReferenceSide(const OffscreenSettings& settings, const std::string& referencePictures, int& output) {
     ReferenceCommand command;
-    const auto option = [](const char* name) { return std::string("--") + name; };
     command.arguments = {kProgramName,
-                         option(kReferenceSideOption),
-                         option(kSizeOption),
+                         optionArgument(kReferenceSideOption),
+                         optionArgument(kSizeOption),
                          std::to_string(settings.width) + "x" + std::to_string(settings.height),
-                         option(kMomentsPerSceneOption),
+                         optionArgument(kMomentsPerSceneOption),
                          std::to_string(settings.momentsPerScene)};
     if (!referencePictures.empty()) {
-        command.arguments.push_back(option(kPicturesOption));
+        command.arguments.push_back(optionArgument(kPicturesOption));
         command.arguments.push_back(referencePictures);
     }
     std::vector<std::string> current;

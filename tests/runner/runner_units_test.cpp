@@ -8,14 +8,14 @@
 #include <iterator>
 #include <vector>
 
+#include "contract/score_record.h"
 #include "core/resolutions.h"
-#include "platform/output_path.h"
 #include "options.h"
-#include "record.h"
+#include "platform/output_path.h"
 #include "results.h"
+#include "run_runner.h"
 #include "session.h"
 #include "stats.h"
-#include "run_runner.h"
 #include "temp_dir.h"
 
 namespace fs = std::filesystem;

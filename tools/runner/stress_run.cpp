@@ -10,13 +10,14 @@
 #include <memory>
 #include <sstream>
 
+#include "contract/frame_stats.h"
+#include "contract/program_options.h"
+#include "contract/renderer_kind.h"
 #include "core/progress_text.h"
-#include "core/renderer_kind.h"
 #include "display.h"
 #include "failure.h"
-#include "frame_stats.h"
-#include "platform/output_path.h"
 #include "machine.h"
+#include "platform/output_path.h"
 #include "program.h"
 #include "run.h"
 #include "stress_results.h"
@@ -129,13 +130,14 @@ int runStressSession(const RunnerOptions& options) {
     const std::string stressDir = fs::absolute(options.screenshotDir).string();
     const std::string logPath = stressDir + "/" + kStressLogName;
     fs::remove(logPath, ignored);
-    std::vector<std::string> args = {"--stress", std::to_string(options.stressMs / 1000) + "s", "--stress-dir", stressDir};
+    std::vector<std::string> args = {optionArgument(kStressOption), std::to_string(options.stressMs / 1000) + "s",
+                                     optionArgument(kStressDirOption), stressDir};
     if (options.offscreen)
-        args.insert(args.end(), {"--size", std::to_string(options.width) + "x" + std::to_string(options.height),
-                                 "--pictures", fs::absolute(fs::path(program)).parent_path().string()});
+        args.insert(args.end(), {optionArgument(kSizeOption), std::to_string(options.width) + "x" + std::to_string(options.height),
+                                 optionArgument(kPicturesOption), fs::absolute(fs::path(program)).parent_path().string()});
     else
-        args.push_back("--window");
-    if (!options.sensorRoot.empty()) args.insert(args.end(), {"--sensor-root", options.sensorRoot});
+        args.push_back(optionArgument(kWindowOption));
+    if (!options.sensorRoot.empty()) args.insert(args.end(), {optionArgument(kSensorRootOption), options.sensorRoot});
     say("stress run of %lld s (%s, %dx%d); its log and any artifact's pictures go to %s\n", options.stressMs / 1000,
         options.offscreen ? "off-screen" : "in the window", options.width, options.height, stressDir.c_str());
 

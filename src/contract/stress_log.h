@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "core/film_length.h"
+#include "contract/film_length.h"
 
 constexpr const char* kStressLogName = "stress-log.txt";
 constexpr int kStressLogVersion = 1;
