@@ -117,6 +117,23 @@ std::string writeResultFiles(const RunnerOptions& options, const ResultsContext&
 
 namespace {
 
+// "B is slower than A by more than 3 %: overall at least 4.10 % (one-sided 95.5 %), scene 4 ..."
+std::string gateFailureText(const GateOutcome& gate, double percent) {
+    std::string rows;
+    auto add = [&rows](const std::string& name, const GateRow& row) {
+        if (!row.failed) return;
+        char one[120];
+        std::snprintf(one, sizeof one, "%s%s at least %.2f %% (one-sided %.4g %%)", rows.empty() ? "" : ", ",
+                      name.c_str(), row.boundPercent, 100.0 * (1.0 - row.level));
+        rows += one;
+    };
+    add("overall", gate.overall);
+    for (int i = 0; i < kSceneCount; ++i) add("scene " + std::to_string(i + 1), gate.scenes[i]);
+    char head[120];
+    std::snprintf(head, sizeof head, "B is slower than A by more than the %g %% allowed: ", percent);
+    return head + rows + "\n";
+}
+
 int compareFiles(const RunnerOptions& options, std::string& out, std::string& err) {
     ResultSet sets[2];
     for (int i = 0; i < 2; ++i) {
@@ -149,12 +166,14 @@ int compareFiles(const RunnerOptions& options, std::string& out, std::string& er
         return 1;
     }
     if (options.failIfSlowerPercent >= 0.0) {
-        const Comparison& overall = compareSets(sets[0], sets[1]).overall;
-        if (overall.verdict == Verdict::Slower && overall.differencePercent < -options.failIfSlowerPercent) {
-            char line[160];
-            std::snprintf(line, sizeof line, "B is slower than A by %.2f %%, more than the %g %% allowed\n",
-                          -overall.differencePercent, options.failIfSlowerPercent);
-            err = line;
+        const GateOutcome gate = judgeGate(compareSets(sets[0], sets[1]), options.failIfSlowerPercent);
+        if (!gate.canJudge) {
+            err = "--fail-if-slower cannot judge: it needs at least " + std::to_string(kMinimumRunsPerSide) +
+                  " valid runs on each side\n";
+            return kExitCannotJudge;
+        }
+        if (gate.failed()) {
+            err = gateFailureText(gate, options.failIfSlowerPercent);
             return kExitSlower;
         }
     }

@@ -22,10 +22,13 @@ std::string checkOutputPaths(const RunnerOptions& options);
 std::string writeResultFiles(const RunnerOptions& options, const ResultsContext& context,
                              const std::vector<RunResult>& runs);
 
-// --fail-if-slower: the overall verdict is slower by more than the percent allowed.
+// --fail-if-slower: a row is slower by more than the percent allowed, at 95 % for all rows.
 constexpr int kExitSlower = 3;
+// A judgement asked for could not be made: --fail-if-slower without enough runs on a side,
+// --until-precise that did not reach its precision within --repeat runs.
+constexpr int kExitCannotJudge = 4;
 
 // --compare A B: the comparison on out (and the --junit file); returns the exit status (0
-// whatever the verdict, kExitSlower as --fail-if-slower asks, 1 for an unreadable file or a
-// refusal). Never throws.
+// whatever the verdict, kExitSlower as --fail-if-slower asks, kExitCannotJudge when it cannot
+// judge, 1 for an unreadable file or a refusal). Never throws.
 int compareResultFiles(const RunnerOptions& options, std::string& out, std::string& err);
