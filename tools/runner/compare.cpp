@@ -436,7 +436,8 @@ std::string powerLine(const Comparison& o, bool paired) {
     varianceRange(t.degreesOfFreedom, lowFactor, highFactor);
     auto runsFor = [&](double factor) {
         const double f = std::sqrt(factor);
-        return paired ? pairsToFind(-2.0, t.spreadA * f) : runsPerSideToFind(-2.0, t.spreadA * f, t.spreadB * f);
+        return paired ? pairsToFind(-2.0, t.spreadA * f, 1000, o.level)
+                      : runsPerSideToFind(-2.0, t.spreadA * f, t.spreadB * f, 1000, o.level);
     };
     const int runs = runsFor(1.0), fewest = runsFor(lowFactor), most = runsFor(highFactor);
     const char* unit = paired ? "pairs" : "runs a side";
@@ -451,14 +452,14 @@ std::string powerLine(const Comparison& o, bool paired) {
     char line[400];
     if (paired)
         std::snprintf(line, sizeof line,
-                      "No clear difference overall: these pairs find a slowdown of %.2f %% or a speed-up of %+.2f %% "
+                      "No clear difference overall: these pairs find a slowdown of %.2f %% or a speed-up of %.2f %% "
                       "4 times in 5; %s at the noise observed (%.2f %% between the two runs of a pair).\n",
-                      slower, faster, needed.c_str(), 100.0 * t.spreadA);
+                      -slower, faster, needed.c_str(), 100.0 * t.spreadA);
     else
         std::snprintf(line, sizeof line,
-                      "No clear difference overall: these runs find a slowdown of %.2f %% or a speed-up of %+.2f %% "
+                      "No clear difference overall: these runs find a slowdown of %.2f %% or a speed-up of %.2f %% "
                       "4 times in 5; %s at the noise observed (%.2f %% and %.2f %% from run to run).\n",
-                      slower, faster, needed.c_str(), 100.0 * t.spreadA, 100.0 * t.spreadB);
+                      -slower, faster, needed.c_str(), 100.0 * t.spreadA, 100.0 * t.spreadB);
     return line;
 }
 
@@ -507,8 +508,8 @@ bool formatComparison(const ResultSet& a, const ResultSet& b, bool force, std::s
     report += "Mean FPS is the geometric mean of the runs' rates and the difference is B's mean over A's, minus 1. "
               "Every row is Welch's t-test on the logarithms";
     report += table.paired ? " of the pairs' ratios" : "";
-    report += ", and all rows are one family, judged together by Holm's method (the overall row weighted as the scenes "
-              "together), so that identical setups show any faster or slower row in at most 5 % of comparisons; each "
+    report += ", and all rows are one family, judged together by Holm's method (the overall row with 80 % of the "
+              "5 %, the scenes sharing the rest), so that identical setups show any faster or slower row in at most 5 % of comparisons; each "
               "interval is at the level its row was tested at";
     if (table.overall.verdict != Verdict::NeedsMoreRuns)
         report += " (" + confidenceText(table.overall.level) + " for the overall row)";

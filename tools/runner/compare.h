@@ -1,8 +1,8 @@
 #pragma once
 // Compares two sets of runs written by --json: per scene and overall, the geometric mean
 // rates, the difference with its interval and whether it is real. The overall row and the
-// scene rows are one family, judged together by Holm's method (the overall row weighted as
-// all scenes together), so that between identical setups the chance of any "faster" or
+// scene rows are one family, judged together by Holm's method (the overall row with 80 % of
+// the 5 %, the scenes sharing the rest), so that between identical setups the chance of any "faster" or
 // "slower" row stays at 5 %; each interval is at the level its row was tested at. A run far
 // outside the rest of its side (a stall) is named and left out. Runs of one A/B session are
 // compared pair by pair.

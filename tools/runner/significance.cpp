@@ -181,23 +181,23 @@ double detectablePercent(double standardError, double degreesOfFreedom, bool slo
     return percentOf(slowdown ? -shift : shift);
 }
 
-int runsPerSideToFind(double percent, double spreadA, double spreadB, int mostRuns) {
+int runsPerSideToFind(double percent, double spreadA, double spreadB, int mostRuns, double alpha) {
     const double target = std::fabs(std::log1p(percent / 100.0));
     const double varianceSum = spreadA * spreadA + spreadB * spreadB;
     if (varianceSum == 0.0) return 3;
     for (int n = 3; n <= mostRuns; ++n) {
         const double shareA = spreadA * spreadA / n, shareB = spreadB * spreadB / n;
         const double df = welchDegrees(shareA, n, shareB, n);
-        if (powerAt(target / std::sqrt(varianceSum / n), df) >= kPower) return n;
+        if (powerAt(target / std::sqrt(varianceSum / n), df, alpha) >= kPower) return n;
     }
     return 0;
 }
 
-int pairsToFind(double percent, double spreadOfDifferences, int mostPairs) {
+int pairsToFind(double percent, double spreadOfDifferences, int mostPairs, double alpha) {
     const double target = std::fabs(std::log1p(percent / 100.0));
     if (spreadOfDifferences == 0.0) return 3;
     for (int n = 3; n <= mostPairs; ++n)
-        if (powerAt(target / (spreadOfDifferences / std::sqrt(double(n))), n - 1.0) >= kPower) return n;
+        if (powerAt(target / (spreadOfDifferences / std::sqrt(double(n))), n - 1.0, alpha) >= kPower) return n;
     return 0;
 }
 

@@ -62,12 +62,13 @@ double detectablePercent(double standardError, double degreesOfFreedom, bool slo
                          double alpha = kSignificance);
 
 // Runs a side (at least 3) that would find a difference of percent (negative: a slowdown) in
-// kPower of comparisons, for noise of these log standard deviations, at the degrees of
-// freedom Welch's test has for them; 0 when more than mostRuns would be needed.
-int runsPerSideToFind(double percent, double spreadA, double spreadB, int mostRuns = 1000);
+// kPower of comparisons (two-sided at alpha), for noise of these log standard deviations, at
+// the degrees of freedom Welch's test has for them; 0 when more than mostRuns would be needed.
+int runsPerSideToFind(double percent, double spreadA, double spreadB, int mostRuns = 1000,
+                      double alpha = kSignificance);
 
 // The same for pairs run next to each other, with this spread of the pairs' log differences.
-int pairsToFind(double percent, double spreadOfDifferences, int mostPairs = 1000);
+int pairsToFind(double percent, double spreadOfDifferences, int mostPairs = 1000, double alpha = kSignificance);
 
 // A range for a sample variance's true value: the factors (low <= 1 <= high) that an 80 %
 // interval multiplies it by, from the chi-square distribution at these degrees of freedom.
