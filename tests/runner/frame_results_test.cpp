@@ -155,7 +155,7 @@ TEST(FrameStatistics, SmallSeriesGivesEveryFigure) {
     EXPECT_NEAR(f.onePercentLowFps, 100.0, 1e-9);
     EXPECT_NEAR(f.pointOnePercentLowFps, 50.0, 1e-9);
     EXPECT_NEAR(f.longestFrameMs, 50.0, 1e-9);
-    EXPECT_EQ(f.hitches, 1) << "20 ms is twice the scene's median, not more";
+    EXPECT_EQ(f.hitches, 10) << "20 ms and 50 ms are over 1.5 times the scene's 10 ms";
     // 1 % of the 10.13 s is filled by the 50 ms frame and three of 20 ms; 0.1 % by the 50 ms.
     EXPECT_NEAR(f.onePercentTimeLowFps, 50.0, 1e-9);
     EXPECT_NEAR(f.pointOnePercentTimeLowFps, 20.0, 1e-9);
@@ -215,6 +215,14 @@ TEST(FrameStatistics, LowsThatCountTime) {
              return f;
          }(),
          100.0, 0.5, 0.5, 2.0, 1},
+        // At 50 Hz a frame that missed one refresh lasts 40 ms, exactly twice the median: a hitch.
+        {"three missed refreshes at 50 Hz",
+         [] {
+             std::vector<std::pair<double, int>> f(3000, {20.0, 1});
+             for (int i : {100, 1500, 2900}) f[i].first = 40.0;
+             return f;
+         }(),
+         50.0, 50.0, 25.0, 0.0, 3},
         // The old count against the run's median took all of a slow scene's frames for hitches.
         {"a slow scene, steady in itself",
          [] {
@@ -284,7 +292,7 @@ TEST(RunReport, TableRendererHonestTimingAndWarnings) {
     const std::string report = formatRunReport(run);
     for (const char* part : {"Scene   Frames  Average FPS  Slowest frame ms\n", "    4 ", "45.00\n", "1 % low 100.0 FPS",
                              "0.1 % low 22.2 FPS", "By time: 1 % of the run below 100.0 FPS, 0.1 % below 22.2 FPS; 0.00 s in frames over 50 ms",
-                             "Longest frame 45.00 ms; 22 hitches (frames over twice their scene's median); median frame 10.00 ms",
+                             "Longest frame 45.00 ms; 22 hitches (frames over 1.5 times their scene's median); median frame 10.00 ms",
                              "Measured run length 107.512 s", "Renderer: Fast GPU, OpenGL 1.4 Test, Maker\n"})
         EXPECT_NE(report.find(part), std::string::npos) << part << " in\n" << report;
     EXPECT_EQ(report.find("Warning"), std::string::npos) << report;

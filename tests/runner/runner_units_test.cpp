@@ -167,6 +167,17 @@ TEST(RunnerOptionsParsing, AcceptsTheDocumentedForms) {
     ASSERT_TRUE(parse({"--until-precise", "1", "--repeat", "20"}, precise, error)) << error;
     EXPECT_DOUBLE_EQ(precise.untilPrecisePercent, 1.0);
     EXPECT_EQ(precise.repeat, 20);
+    RunnerOptions ab;
+    ASSERT_TRUE(parse({"--repeat", "6", "--b-env", "LD_LIBRARY_PATH=/opt/b=1", "--a-env", "GALLIUM_DRIVER=llvmpipe",
+                       "--b-json", "b.json", "--ab-order", "random:7", "--fail-if-slower", "3"},
+                      ab, error))
+        << error;
+    EXPECT_TRUE(ab.abSession());
+    EXPECT_EQ(ab.bEnvironment, (std::vector<std::string>{"LD_LIBRARY_PATH=/opt/b=1"}));
+    EXPECT_EQ(ab.aEnvironment, (std::vector<std::string>{"GALLIUM_DRIVER=llvmpipe"}));
+    EXPECT_TRUE(ab.abRandomOrder);
+    EXPECT_EQ(ab.abSeed, 7u);
+    EXPECT_FALSE(precise.abSession());
 }
 
 TEST(RunnerOptionsParsing, RejectsBadCommandLinesSayingWhy) {
@@ -204,6 +215,16 @@ TEST(RunnerOptionsParsing, RejectsBadCommandLinesSayingWhy) {
         {{"--offscreen", "--screenshot-at", "500"}, "--offscreen takes no screenshots"},
         {{"--menu-shots", "--offscreen"}, "--offscreen takes no screenshots"},
         {{"--offscreen", "--resolution", "fullscreen"}, "--offscreen has no full screen"},
+        {{"--b-env", "=x"}, "--b-env =x: give NAME=VALUE"},
+        {{"--a-env", "PATH"}, "--a-env PATH: give NAME=VALUE"},
+        {{"--b-env", "1X=2"}, "--b-env 1X=2: give NAME=VALUE"},
+        {{"--ab-order", "abab"}, "--ab-order abab: give abba, random or random:SEED"},
+        {{"--ab-order", "random:0"}, "--ab-order random:0"},
+        {{"--b-json", "b.json"}, "belong to an A/B session"},
+        {{"--b-program", "p", "--compare", "a", "b"}, "an A/B session runs both setups"},
+        {{"--b-program", "p", "--until-precise", "1", "--repeat", "9"}, "leave out --until-precise"},
+        {{"--b-env", "A=1", "--csv", "r.csv"}, "leave out --csv and --plot"},
+        {{"--b-env", "A=1", "--demo"}, "an A/B session compares benchmark runs"},
         {{"--fast"}, "unknown option --fast"},
         {{"--fast=1"}, "unknown option --fast"},
         {{"-dx"}, "unknown option -x"},

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ab_session.h"
 #include "display.h"
 #include "failure.h"
 #include "options.h"
@@ -69,6 +70,7 @@ int main(int argc, char** argv) {
     // Progress goes to standard error; standard output carries the results alone.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     if (options.stressMs > 0) return runStressSession(options);
+    if (options.abSession()) return runAbSession(options);
 
     std::vector<RunResult> runs;
     ResultsContext context;

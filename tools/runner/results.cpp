@@ -109,7 +109,7 @@ std::string formatRunReport(const RunResult& run) {
                       f.onePercentTimeLowFps, f.pointOnePercentTimeLowFps, f.secondsInSlowFrames, kSlowFrameMs);
         out += line;
         std::snprintf(line, sizeof line,
-                      "Longest frame %.2f ms; %ld hitches (frames over twice their scene's median); median frame %.2f ms\n",
+                      "Longest frame %.2f ms; %ld hitches (frames over 1.5 times their scene's median); median frame %.2f ms\n",
                       f.longestFrameMs, f.hitches, f.medianFrameMs);
         out += line;
         std::snprintf(line, sizeof line,
@@ -160,6 +160,10 @@ std::string formatJson(const ResultsContext& context, const std::vector<RunResul
     const MachineInfo& m = context.machine;
     std::string out = "{\n  \"schema_version\": " + std::to_string(kResultsSchemaVersion) + ",\n";
     out += "  \"resolution\": " + jsonString(context.resolution) + ",\n";
+    if (!context.abSessionId.empty())
+        out += "  \"ab_session\": {\"id\": " + jsonString(context.abSessionId) + ", \"side\": " +
+               jsonString(context.abSide) + ", \"order\": " + jsonString(context.abOrder) +
+               (context.abOrder == "random" ? ", \"seed\": " + std::to_string(context.abSeed) : std::string()) + "},\n";
     out += "  \"machine\": {\"renderer\": " + jsonString(logged ? logged->frameLog.renderer : "unknown") +
            ", \"vendor\": " + jsonString(logged ? logged->frameLog.vendor : "unknown") +
            ", \"gl_version\": " + jsonString(logged ? logged->frameLog.glVersion : "unknown") +
@@ -175,7 +179,9 @@ std::string formatJson(const ResultsContext& context, const std::vector<RunResul
         const RunFigures& f = run.figures;
         const bool has = run.hasFrameLog;
         out += n == 0 ? "\n" : ",\n";
-        out += "    {\"run\": " + std::to_string(++n) + ", \"started_at\": " + jsonString(run.startedAt) +
+        out += "    {\"run\": " + std::to_string(++n) +
+               (run.pair > 0 ? ", \"pair\": " + std::to_string(run.pair) : std::string()) +
+               ", \"started_at\": " + jsonString(run.startedAt) +
                ", \"date\": " + jsonString(r.date) + ", \"width\": " + std::to_string(r.width) +
                ", \"height\": " + std::to_string(r.height) + ", \"average_fps\": " + (r.averageFps.empty() ? "null" : r.averageFps) +
                ", \"score\": " + std::to_string(r.score) + ", \"seconds\": " + format("%.2f", run.seconds) +

@@ -10,7 +10,7 @@
 #include "significance.h"
 
 // Raised whenever a field of the result files changes meaning or goes away.
-constexpr int kResultsSchemaVersion = 3;
+constexpr int kResultsSchemaVersion = 4;
 
 struct RunResult {
     ScoreRecord record;
@@ -20,6 +20,7 @@ struct RunResult {
     FrameLogFile frameLog;  // when hasFrameLog
     RunFigures figures;     // from the frame log
     std::string invalidReason;  // why the score means nothing, "" for a valid run
+    int pair = 0;               // its pair in an A/B session (from 1), 0 otherwise
 };
 
 // What all runs of one invocation share.
@@ -28,6 +29,10 @@ struct ResultsContext {
     std::string display;     // the X display used
     bool ownXvfb = false;    // started by the runner rather than $DISPLAY
     MachineInfo machine;
+    // An A/B session: its id (the same in both files), this file's side ("A" or "B"), the
+    // order of each pair ("abba" or "random") and the random order's seed.
+    std::string abSessionId, abSide, abOrder;
+    unsigned long abSeed = 0;
 };
 
 // The run's length as measured by the program, and the frame rate over it: the record

@@ -154,19 +154,35 @@ int compareFiles(const RunnerOptions& options, std::string& out, std::string& er
             return 1;
         }
     }
+    return judgeResultSets(options, sets[0], sets[1], out, err);
+}
+
+}  // namespace
+
+int compareResultFiles(const RunnerOptions& options, std::string& out, std::string& err) {
+    try {
+        return compareFiles(options, out, err);
+    } catch (const std::exception& failure) {
+        err = std::string("the comparison failed: ") + failure.what() + "\n";
+        return 1;
+    }
+}
+
+int judgeResultSets(const RunnerOptions& options, const ResultSet& a, const ResultSet& b, std::string& out,
+                    std::string& err) {
     std::string report;
-    if (!formatComparison(sets[0], sets[1], options.force, report)) {
+    if (!formatComparison(a, b, options.force, report)) {
         err = report;
         return 1;
     }
     out = report;
     const double failPercent = options.failIfSlowerPercent >= 0.0 ? options.failIfSlowerPercent : 0.0;
-    if (!options.junitPath.empty() && !writeFile(options.junitPath, formatJunit(sets[0], sets[1], failPercent))) {
+    if (!options.junitPath.empty() && !writeFile(options.junitPath, formatJunit(a, b, failPercent))) {
         err = "cannot write " + options.junitPath + "\n";
         return 1;
     }
     if (options.failIfSlowerPercent >= 0.0) {
-        const GateOutcome gate = judgeGate(compareSets(sets[0], sets[1]), options.failIfSlowerPercent);
+        const GateOutcome gate = judgeGate(compareSets(a, b), options.failIfSlowerPercent);
         if (!gate.canJudge) {
             err = "--fail-if-slower cannot judge: it needs at least " + std::to_string(kMinimumRunsPerSide) +
                   " valid runs on each side\n";
@@ -180,13 +196,3 @@ int compareFiles(const RunnerOptions& options, std::string& out, std::string& er
     return 0;
 }
 
-}  // namespace
-
-int compareResultFiles(const RunnerOptions& options, std::string& out, std::string& err) {
-    try {
-        return compareFiles(options, out, err);
-    } catch (const std::exception& failure) {
-        err = std::string("the comparison failed: ") + failure.what() + "\n";
-        return 1;
-    }
-}

@@ -32,3 +32,8 @@ constexpr int kExitCannotJudge = 4;
 // whatever the verdict, kExitSlower as --fail-if-slower asks, kExitCannotJudge when it cannot
 // judge, 1 for an unreadable file or a refusal). Never throws.
 int compareResultFiles(const RunnerOptions& options, std::string& out, std::string& err);
+
+struct ResultSet;
+// The comparison of two read sets, its --junit file and its --fail-if-slower status.
+int judgeResultSets(const RunnerOptions& options, const ResultSet& a, const ResultSet& b, std::string& out,
+                    std::string& err);
