@@ -111,6 +111,31 @@ int main(int argc, char** argv) {
         row(name, s, 50 + uint64_t(g.gate * 10 - g.truth));
     }
 
+    std::printf("\n--until-precise P on both sides, then compared (overall row alone)\n");
+    std::printf("%-44s %10s %10s %10s %10s\n", "", "flagged", "covered", "precise", "runs");
+    const struct {
+        double noise, percent, truth;
+        int most;
+    } precise[] = {{4, 2, 0, 30}, {4, 2, 5, 30}, {2, 1, 0, 30}, {4, 3, 0, 30}, {1, 0.5, 0, 30}, {4, 2, 0, 100}};
+    for (bool planned : {false, true}) {
+        for (const auto& p : precise) {
+            PreciseSetup setup;
+            setup.runNoisePercent = p.noise;
+            setup.precisePercent = p.percent;
+            setup.truePercent = p.truth;
+            setup.mostRuns = p.most;
+            setup.planned = planned;
+            setup.pairs = gPairs;
+            setup.seed = 90 + uint64_t(p.noise * 10 + p.percent + p.truth);
+            const PreciseOutcome o = simulateUntilPrecise(setup);
+            char name[120];
+            std::snprintf(name, sizeof name, "%s, %g %% noise, P %g, B %+g %%, --repeat %d",
+                          planned ? "planned from 6" : "old: until narrow", p.noise, p.percent, p.truth, p.most);
+            std::printf("%-44s %8.1f %% %8.1f %% %8.1f %% %10.1f\n", name, 100 * o.overallFlagged,
+                        100 * o.overallCovered, 100 * o.precise, o.meanRuns);
+        }
+    }
+
     std::printf("\nRuns a side the comparison's own estimate asks for, at 4 %% noise: 2 %%: %d, 5 %%: %d, 10 %%: %d\n",
                 runsPerSideToFind(-2.0, 0.04, 0.04), runsPerSideToFind(-5.0, 0.04, 0.04),
                 runsPerSideToFind(-10.0, 0.04, 0.04));

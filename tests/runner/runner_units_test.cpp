@@ -208,7 +208,7 @@ TEST(RunnerOptionsParsing, RejectsBadCommandLinesSayingWhy) {
         {{"--compare", "a", "b", "--fail-if-slower", "-1"}, "--fail-if-slower -1: give a percentage"},
         {{"--compare", "a", "b", "--fail-if-slower", "nan"}, "--fail-if-slower nan: give a percentage"},
         {{"--until-precise", "1"}, "--until-precise needs --repeat N"},
-        {{"--until-precise", "1", "--repeat", "5"}, "--until-precise needs --repeat N"},
+        {{"--until-precise", "1", "--repeat", "11"}, "--until-precise needs --repeat N, the most runs to take, 12"},
         {{"--until-precise", "0", "--repeat", "9"}, "--until-precise 0: give a percentage above 0"},
         {{"--until-precise", "1", "--repeat", "9", "--demo"}, "--until-precise repeats benchmark runs"},
         {{"--offscreen", "--demo"}, "--offscreen plays benchmark runs only"},
@@ -273,29 +273,46 @@ TEST(RepeatResults, SummaryAndFilesCarryTheStatistics) {
         EXPECT_NE(json.find(part), std::string::npos) << part << " in\n" << json;
 }
 
-// --until-precise: runs go on until the median's interval is tight enough, or to the cap.
-TEST(RepeatResults, UntilPreciseStopsOnceTheMedianIsKnownWellEnough) {
+// --until-precise: six pilot runs plan how many more to take; only those count, and a plan
+// past --repeat is said to fall short.
+TEST(RepeatResults, UntilPrecisePlansFromAPilotAndCountsTheRest) {
+    const std::vector<long> steady = {1000, 1001, 999, 1000, 1002, 998};
+    const std::vector<long> noisy = {1000, 1100, 900, 1200, 800, 1000};
     const struct {
         const char* name;
-        std::vector<long> scores;  // what the runs would score, in turn
+        std::vector<long> pilot;
         int cap;
         size_t runsTaken;
+        bool reached;
         const char* says;
     } cases[] = {
-        {"steady runs stop at the sixth", {1000, 1001, 999, 1000, 1002, 998, 1000, 1000}, 8, 6, "Precise enough after 6 runs"},
-        {"an outlier costs more runs", {1000, 1001, 999, 1000, 1002, 1300, 1000, 1001, 999, 1000}, 10, 9,
-         "Precise enough after 9 runs"},
-        {"noisy runs reach the cap", {1000, 1100, 900, 1200, 800, 1000, 1150}, 7, 7, "Not precise enough after 7 runs"},
+        {"a steady pilot asks for the six the interval needs", steady, 20, 12, true,
+         "Planned 6 valid runs for +-1 % from the spread of 6 pilot runs, and took them"},
+        {"a noisy pilot asks for more than --repeat allows", noisy, 14, 14, false,
+         "Not precise enough: +-1 % needs about"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        std::vector<long> scores = c.pilot;
+        for (int k = 0; k < 30; ++k) scores.push_back(k % 2 ? 2001 : 1999);  // after the pilot, another level
+        const std::vector<RunResult> all = runsWithScores(scores);
         std::vector<RunResult> runs;
-        const std::vector<RunResult> all = runsWithScores(c.scores);
         EXPECT_EQ(collectRuns(c.cap, [&](int n) { return all[size_t(n - 1)]; }, runs, 1.0), "");
         EXPECT_EQ(runs.size(), c.runsTaken);
+        EXPECT_EQ(planReached(runs, 1.0), c.reached);
+        for (size_t i = 0; i < runs.size(); ++i) EXPECT_EQ(runs[i].pilot, i < 6) << i;
         const std::string summary = formatSummary(runs, 1.0);
         EXPECT_NE(summary.find(c.says), std::string::npos) << summary;
-        EXPECT_NE(summary.find("95 % interval of the median score: "), std::string::npos) << summary;
+        // The figures are of the runs after the pilot alone.
+        EXPECT_NE(summary.find("Median: 2000.0"), std::string::npos) << summary;
+        EXPECT_NE(summary.find("Pilot runs (they plan the number of runs, and count in no figure): " +
+                               std::to_string(c.pilot[0])),
+                  std::string::npos)
+            << summary;
+        ResultsContext context;
+        context.resolution = "800x600";
+        EXPECT_NE(formatJson(context, runs).find("\"run\": 1, \"pilot\": true"), std::string::npos);
+        EXPECT_NE(formatJson(context, runs).find("\"median\": 2000.0"), std::string::npos);
     }
 }
 

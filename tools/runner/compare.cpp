@@ -82,6 +82,16 @@ bool readRun(const JsonValue& run, int number, ResultSet& set, std::string& erro
         error = name + " is not an object";
         return false;
     }
+    const JsonValue& pilot = run["pilot"];
+    if (!isNullOrMissing(pilot) && pilot.type != JsonValue::Type::Bool) {
+        error = name + "'s pilot is neither true nor false";
+        return false;
+    }
+    if (pilot.type == JsonValue::Type::Bool && pilot.boolean) {
+        // --until-precise chose the number of runs from it: counting it would favour narrow sets.
+        ++set.pilotRuns;
+        return true;
+    }
     const JsonValue& invalid = run["invalid_reason"];
     if (invalid.type == JsonValue::Type::String) {
         // A hidden window or a stalled run measured something else than the film.
@@ -478,6 +488,7 @@ bool formatComparison(const ResultSet& a, const ResultSet& b, bool force, std::s
     auto side = [](const char* name, const ResultSet& set) {
         std::string line = std::string(name) + ": " + set.path + " (" + std::to_string(set.overallFps.size()) + " runs";
         if (set.invalidRuns > 0) line += ", " + std::to_string(set.invalidRuns) + " invalid left out";
+        if (set.pilotRuns > 0) line += ", " + std::to_string(set.pilotRuns) + " pilot runs of --until-precise left out";
         return line + ", " + set.renderer + ")\n";
     };
     report += side("A", a);

@@ -25,6 +25,7 @@ struct ResultSet {
     std::vector<int> runNumber;                    // per valid run: its place in the file, from 1
     std::vector<int> pair;                         // per valid run: its pair in an A/B session, 0: none
     int invalidRuns = 0;                           // runs the runner marked invalid, left out
+    int pilotRuns = 0;                             // --until-precise's pilot runs, left out
     std::string sessionId;                         // an A/B session's own id, "" for plain runs
     std::string sessionSide;                       // "A" or "B" in an A/B session
 };

@@ -1,6 +1,8 @@
 #include "compare_simulation.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "compare.h"
 
@@ -115,5 +117,51 @@ SimulationOutcome simulateComparisons(const SimulationSetup& setup) {
     for (double* share : {&out.anyRowFlagged, &out.overallFlagged, &out.overallRightWay, &out.sceneRightWay,
                           &out.overallCovered, &out.gateFailed, &out.meanDifference})
         *share /= n;
+    return out;
+}
+
+namespace {
+
+std::vector<double> preciseSide(Generator& random, const PreciseSetup& setup, double factor) {
+    auto draw = [&] { return 1000.0 * factor * std::exp(setup.runNoisePercent / 100.0 * random.normal()); };
+    std::vector<double> values;
+    if (setup.planned) {
+        // The pilot plans and is left out.
+        std::vector<double> pilot;
+        for (int k = 0; k < kPilotRuns; ++k) pilot.push_back(draw());
+        const int planned = std::min(plannedRuns(pilot, setup.precisePercent), setup.mostRuns - kPilotRuns);
+        for (int k = 0; k < planned; ++k) values.push_back(draw());
+        return values;
+    }
+    while (int(values.size()) < setup.mostRuns) {
+        {
+            const MedianInterval m = medianInterval(values);
+            if (m.valid && m.halfWidthPercent <= setup.precisePercent) break;
+        }
+        values.push_back(draw());
+    }
+    return values;
+}
+
+}  // namespace
+
+PreciseOutcome simulateUntilPrecise(const PreciseSetup& setup) {
+    Generator random(setup.seed);
+    PreciseOutcome out;
+    for (int pair = 0; pair < setup.pairs; ++pair) {
+        ResultSet sets[2];
+        for (int side = 0; side < 2; ++side) {
+            const std::vector<double> values = preciseSide(random, setup, side ? 1.0 + setup.truePercent / 100.0 : 1.0);
+            for (double v : values) addRun(sets[side], v);
+            const MedianInterval m = medianInterval(values);
+            out.precise += (m.valid && m.halfWidthPercent <= setup.precisePercent) / 2.0;
+            out.meanRuns += double(values.size()) / 2.0;
+        }
+        const Comparison overall = compareSets(sets[0], sets[1]).overall;
+        out.overallFlagged += flagged(overall.verdict);
+        out.overallCovered += overall.lowPercent <= setup.truePercent && setup.truePercent <= overall.highPercent;
+    }
+    const double n = double(setup.pairs);
+    for (double* share : {&out.overallFlagged, &out.overallCovered, &out.precise, &out.meanRuns}) *share /= n;
     return out;
 }

@@ -31,3 +31,25 @@ struct SimulationOutcome {
 };
 
 SimulationOutcome simulateComparisons(const SimulationSetup& setup);
+
+// --until-precise on both sides of a comparison: each side's runs taken as the rule says
+// (planned from a pilot, or the old rule that stopped once the median's interval was narrow
+// enough), then compared on the overall row alone.
+struct PreciseSetup {
+    double runNoisePercent = 4.0;
+    double precisePercent = 2.0;  // --until-precise P
+    int mostRuns = 30;            // --repeat N
+    bool planned = true;          // false: stop as soon as the interval is within +-P
+    double truePercent = 0.0;
+    int pairs = 1000;
+    uint64_t seed = 1;
+};
+
+struct PreciseOutcome {
+    double overallFlagged = 0.0;  // share of comparisons with the overall row faster or slower
+    double overallCovered = 0.0;  // share whose interval holds the true difference
+    double precise = 0.0;         // share of sides whose median interval ended within +-P
+    double meanRuns = 0.0;        // runs a side, on average
+};
+
+PreciseOutcome simulateUntilPrecise(const PreciseSetup& setup);

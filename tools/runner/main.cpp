@@ -138,5 +138,7 @@ int main(int argc, char** argv) {
         return fail(failure + (notWritten.empty() ? "" : "\n" + notWritten), context.ownXvfb);
     }
     if (!notWritten.empty()) return fail(notWritten.substr(0, notWritten.size() - 1), context.ownXvfb);
+    // --until-precise that --repeat stopped short of its plan has not judged the precision.
+    if (options.untilPrecisePercent > 0.0 && !planReached(runs, options.untilPrecisePercent)) return kExitCannotJudge;
     return 0;
 }

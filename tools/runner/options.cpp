@@ -252,7 +252,7 @@ const OptionEntry kOptions[] = {
     {"junit", 0, "FILE", setText<&RunnerOptions::junitPath>,
      "with --compare: write the rows as JUnit test cases (a slower\nrow fails)"},
     {"until-precise", 0, "P", setUntilPrecise,
-     "repeat runs until the 95 % interval of the median score is\nwithin +-P %, at most --repeat N runs (6 or more)"},
+     "plan from 6 pilot runs how many more put the 95 % interval\nof the median score within +-P %, then take them, at most\n--repeat N runs in all (12 or more); exit status 4 when N\nis too few"},
     {"b-program", 0, "PATH", setText<&RunnerOptions::bProgramPath>,
      "an A/B session: B runs this program, A runs --program; the\nruns of the two alternate (--repeat N of each)"},
     {"a-env", 0, "NAME=VALUE", addAEnvironment, "an A/B session: set this variable for A's runs (repeatable)"},
@@ -385,10 +385,10 @@ bool parseOptions(int argc, const char* const* argv, RunnerOptions& options, std
         return false;
     }
     if (!abSessionOptionsFit(options, error)) return false;
-    if (options.untilPrecisePercent > 0.0 && (options.demo || options.repeat < 6)) {
+    if (options.untilPrecisePercent > 0.0 && (options.demo || options.repeat < 12)) {
         error = options.demo ? "--until-precise repeats benchmark runs: leave out --demo"
-                             : "--until-precise needs --repeat N, the most runs to take, 6 or more (the median's "
-                               "interval needs 6 runs)";
+                             : "--until-precise needs --repeat N, the most runs to take, 12 or more (6 pilot runs to "
+                               "plan from, then 6 or more for the median's interval)";
         return false;
     }
     if (options.stressMs > 0) {

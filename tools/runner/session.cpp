@@ -65,9 +65,12 @@ std::string checkOutputPaths(const RunnerOptions& options) {
 std::string collectRuns(int repeat, const std::function<RunResult(int)>& runOne, std::vector<RunResult>& runs,
                         double untilPrecisePercent) {
     for (int n = 1; n <= repeat; ++n) {
-        if (untilPrecisePercent > 0.0 && isPrecise(runs, untilPrecisePercent)) break;
+        // The number of runs is planned from the pilot alone, never from a later look.
+        if (untilPrecisePercent > 0.0 && planReached(runs, untilPrecisePercent)) break;
         try {
+            const bool pilot = untilPrecisePercent > 0.0 && inPilot(runs);
             runs.push_back(runOne(n));
+            runs.back().pilot = pilot;
         } catch (const RunFailure& failure) {
             return failure.what();
         } catch (const std::exception& failure) {

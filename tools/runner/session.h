@@ -9,7 +9,8 @@
 
 // Calls runOne(1..repeat) and keeps each result; stops at the first failure and returns its
 // message, "" when every run finished. The finished runs stay in runs either way. With
-// untilPrecisePercent above 0 it also stops once isPrecise holds for the runs so far.
+// untilPrecisePercent above 0 it also stops once the runs planned from the first kPilotRuns
+// valid ones are taken (planReached).
 std::string collectRuns(int repeat, const std::function<RunResult(int)>& runOne, std::vector<RunResult>& runs,
                         double untilPrecisePercent = 0.0);
 

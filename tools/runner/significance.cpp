@@ -231,3 +231,20 @@ MedianInterval medianInterval(std::vector<double> values) {
     if (m.median > 0.0) m.halfWidthPercent = 100.0 * std::max(m.median - m.low, m.high - m.median) / m.median;
     return m;
 }
+
+int plannedRuns(const std::vector<double>& values, double percent) {
+    if (values.size() < size_t(kPilotRuns)) return 0;
+    const std::vector<double> pilot(values.begin(), values.begin() + kPilotRuns);
+    if (!usable(pilot)) return 0;
+    double mean = 0.0, spread = 0.0;
+    meanAndSpread(logsOf(pilot), mean, spread);
+    // The pilot's spread is itself uncertain: planned on its 80 % upper bound, fewer runs
+    // than needed are rare.
+    double lowFactor = 1.0, highFactor = 1.0;
+    varianceRange(kPilotRuns - 1.0, lowFactor, highFactor);
+    const double sigma = std::max(spread * std::sqrt(highFactor), kLeastNoise);
+    // The median's interval is about 1.96 sqrt(pi / 2) standard errors each way for normal noise.
+    const double target = std::log1p(percent / 100.0);
+    const double runs = std::pow(1.96 * std::sqrt(M_PI / 2.0) * sigma / target, 2.0);
+    return int(std::min(1e6, std::max(6.0, std::ceil(runs))));
+}

@@ -85,3 +85,13 @@ struct MedianInterval {
 MedianInterval medianInterval(std::vector<double> values);
 
 double medianOf(std::vector<double> values);
+
+// --until-precise plans its runs from a pilot of this many, then takes that many more and
+// counts only those: stopping on the runs' own spread, or counting the pilot that chose the
+// number, keeps the samples that happen to be narrow, and a comparison of them finds
+// differences that are not there.
+constexpr int kPilotRuns = 6;
+// The runs after the pilot (at least 6, for the median's interval) whose median interval lies
+// within +-percent for the spread of these pilot values (the first kPilotRuns are used), or 0
+// before there are that many.
+int plannedRuns(const std::vector<double>& pilot, double percent);
