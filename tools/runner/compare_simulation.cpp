@@ -155,7 +155,7 @@ PreciseOutcome simulateUntilPrecise(const PreciseSetup& setup) {
             for (double v : values) addRun(sets[side], v);
             const MedianInterval m = medianInterval(values);
             out.precise += (m.valid && m.halfWidthPercent <= setup.precisePercent) / 2.0;
-            out.meanRuns += double(values.size()) / 2.0;
+            out.meanRuns += double(values.size() + (setup.planned ? kPilotRuns : 0)) / 2.0;
         }
         const Comparison overall = compareSets(sets[0], sets[1]).overall;
         out.overallFlagged += flagged(overall.verdict);

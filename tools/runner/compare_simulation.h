@@ -49,7 +49,7 @@ struct PreciseOutcome {
     double overallFlagged = 0.0;  // share of comparisons with the overall row faster or slower
     double overallCovered = 0.0;  // share whose interval holds the true difference
     double precise = 0.0;         // share of sides whose median interval ended within +-P
-    double meanRuns = 0.0;        // runs a side, on average
+    double meanRuns = 0.0;        // runs a side, the pilot's included, on average
 };
 
 PreciseOutcome simulateUntilPrecise(const PreciseSetup& setup);
