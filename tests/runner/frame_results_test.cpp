@@ -481,6 +481,23 @@ TEST(Compare, WelchVerdictsOnBuiltSamples) {
     EXPECT_LT(mixed.differencePercent, 0.0);
 }
 
+// Runs with and without scene rows in one file: one rate per run in every scene, 0 for none.
+TEST(Compare, RunsWithAndWithoutScenesKeepOneRatePerRun) {
+    ResultSet set;
+    std::string error;
+    ASSERT_TRUE(parseResultSet("{\"schema_version\": 3, \"resolution\": \"800x600\", \"runs\": [{\"score\": 3440}, "
+                               "{\"score\": 3450, \"scenes\": [{\"scene\": 2, \"average_fps\": 20.5}]}, {\"score\": 3460}]}",
+                               set, error))
+        << error;
+    EXPECT_EQ(set.sceneFps[1], (std::vector<double>{0.0, 20.5, 0.0}));
+    EXPECT_EQ(set.sceneFps[0], (std::vector<double>{0.0, 0.0, 0.0}));
+    const ComparisonTable table = compareSets(set, set);
+    EXPECT_EQ(table.overall.verdict, Verdict::NoClearDifference);
+    EXPECT_TRUE(table.hasScene[1]);
+    EXPECT_FALSE(table.hasScene[0]);
+    EXPECT_EQ(table.scenes[1].verdict, Verdict::NeedsMoreRuns);
+}
+
 // A run far outside its side is a stall: it is left out (never half a side), noise is not.
 TEST(Compare, StallsAreFarOutsideTheirSide) {
     const struct {

@@ -33,7 +33,11 @@ std::string formatNumber(double value) {
 // One run's scenes into set; false with the reason.
 bool readScenes(const JsonValue& run, const std::string& name, ResultSet& set, std::string& error) {
     const JsonValue& scenes = run["scenes"];
-    if (isNullOrMissing(scenes)) return true;
+    if (isNullOrMissing(scenes)) {
+        // A run without scene rows has none of them: 0 keeps one rate per run in each scene.
+        for (std::vector<double>& scene : set.sceneFps) scene.push_back(0.0);
+        return true;
+    }
     if (scenes.type != JsonValue::Type::Array || scenes.items.size() > size_t(kSceneCount)) {
         error = name + "'s scenes are not a list of at most " + std::to_string(kSceneCount);
         return false;
