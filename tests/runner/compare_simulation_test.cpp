@@ -7,8 +7,9 @@
 
 namespace {
 
-// 2000 pairs: a share's standard error is 0.5 % at 5 % and 0.9 % at 80 %.
-constexpr int kPairs = 2000;
+// 1200 pairs: a share's standard error is 0.6 % at 5 % and 1.2 % at 80 %; the bench measures
+// the same on 4000.
+constexpr int kPairs = 1200;
 
 SimulationOutcome simulate(SimulationSetup setup, uint64_t seed) {
     setup.pairs = kPairs;
@@ -17,20 +18,22 @@ SimulationOutcome simulate(SimulationSetup setup, uint64_t seed) {
 }
 
 TEST(CompareSimulation, IdenticalSetupsFlagAnyRowInAboutFivePercentOfPairs) {
-    for (int runs : {3, 5, 10}) {
-        for (bool interleaved : {false, true}) {
-            SCOPED_TRACE(std::to_string(runs) + " runs a side" + (interleaved ? ", one A/B session" : ""));
-            SimulationSetup setup;
-            setup.runsPerSide = runs;
-            setup.interleaved = interleaved;
-            const SimulationOutcome same = simulate(setup, 19 + uint64_t(runs) + (interleaved ? 100 : 0));
-            // At most about 5 %: three standard errors above it.
-            EXPECT_LE(same.anyRowFlagged, 0.065);
-            // Not so cautious that it never speaks.
-            EXPECT_GE(same.anyRowFlagged, 0.02);
-            // The printed interval, at its row's tested level, holds the truth.
-            EXPECT_GE(same.overallCovered, 0.94);
-        }
+    const struct {
+        int runs;
+        bool interleaved;
+    } cases[] = {{3, false}, {5, false}, {10, false}, {5, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.runs) + " runs a side" + (c.interleaved ? ", one A/B session" : ""));
+        SimulationSetup setup;
+        setup.runsPerSide = c.runs;
+        setup.interleaved = c.interleaved;
+        const SimulationOutcome same = simulate(setup, 19 + uint64_t(c.runs) + (c.interleaved ? 100 : 0));
+        // At most about 5 %: three standard errors above it.
+        EXPECT_LE(same.anyRowFlagged, 0.065);
+        // Not so cautious that it never speaks.
+        EXPECT_GE(same.anyRowFlagged, 0.02);
+        // The printed interval, at its row's tested level, holds the truth.
+        EXPECT_GE(same.overallCovered, 0.94);
     }
 }
 

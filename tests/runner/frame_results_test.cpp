@@ -381,7 +381,9 @@ TEST(ResultFiles, CsvQuotesTextAndHasOneColumnPerHeader) {
     ResultsContext context{"800x600", ":0", false, {"CPU, with comma \"quoted\"", 4, "Linux"}};
     const std::vector<FrameStamp> frames = steadyFilm(10.0);
     const std::string csv = formatCsv(context, {loggedRun(long(frames.size()), frames)});
-    EXPECT_NE(csv.find(",\"CPU, with comma \"\"quoted\"\"\",4,Linux,:0,no,3\n"), std::string::npos) << csv;
+    EXPECT_NE(csv.find(",\"CPU, with comma \"\"quoted\"\"\",4,Linux,:0,no," + std::to_string(kResultsSchemaVersion) + "\n"),
+              std::string::npos)
+        << csv;
     std::istringstream lines(csv);
     std::string header, row;
     std::getline(lines, header);
