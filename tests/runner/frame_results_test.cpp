@@ -483,15 +483,18 @@ TEST(Compare, WelchVerdictsOnBuiltSamples) {
     EXPECT_LT(mixed.differencePercent, 0.0);
 }
 
-// Runs with and without scene rows in one file: one rate per run in every scene, 0 for none.
+// Runs with and without scene rows in one file: one rate per run in every scene, 0 for none;
+// a pilot run of --until-precise is left out.
 TEST(Compare, RunsWithAndWithoutScenesKeepOneRatePerRun) {
     ResultSet set;
     std::string error;
     ASSERT_TRUE(parseResultSet("{\"schema_version\": 3, \"resolution\": \"800x600\", \"runs\": [{\"score\": 3440}, "
-                               "{\"score\": 3450, \"scenes\": [{\"scene\": 2, \"average_fps\": 20.5}]}, {\"score\": 3460}]}",
+                               "{\"score\": 3450, \"scenes\": [{\"scene\": 2, \"average_fps\": 20.5}]}, {\"score\": 3460}, "
+                               "{\"score\": 2000, \"pilot\": true}]}",
                                set, error))
         << error;
     EXPECT_EQ(set.sceneFps[1], (std::vector<double>{0.0, 20.5, 0.0}));
+    EXPECT_EQ(set.pilotRuns, 1) << "--until-precise's pilot counts in no row";
     EXPECT_EQ(set.sceneFps[0], (std::vector<double>{0.0, 0.0, 0.0}));
     const ComparisonTable table = compareSets(set, set);
     EXPECT_EQ(table.overall.verdict, Verdict::NoClearDifference);

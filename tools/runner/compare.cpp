@@ -506,7 +506,7 @@ bool formatComparison(const ResultSet& a, const ResultSet& b, bool force, std::s
                   " on each side (--repeat " + std::to_string(kMinimumRunsPerSide) + " or more) for a verdict.\n";
     if (!table.leftOut.empty())
         report += "Left out of every row, far outside the rest of its side (a stall or a throttled run): " +
-                  leftOutText(table.leftOut) + ".\n";
+                  leftOutText(table.leftOut) + (table.paired ? ", each with the other run of its pair" : "") + ".\n";
     report += "            A mean FPS    B mean FPS  Difference  Interval (family 95 %)  Verdict (B against A)\n";
     std::string notes;
     auto row = [&report, &notes](const std::string& name, const Comparison& c) {
@@ -521,8 +521,8 @@ bool formatComparison(const ResultSet& a, const ResultSet& b, bool force, std::s
     row("overall", table.overall);
     report += notes;
     report += "Mean FPS is the geometric mean of the runs' rates and the difference is B's mean over A's, minus 1. "
-              "Every row is Welch's t-test on the logarithms";
-    report += table.paired ? " of the pairs' ratios" : "";
+              "Every row is ";
+    report += table.paired ? "the t-test on the logarithms of the pairs' ratios" : "Welch's t-test on the logarithms";
     report += ", and all rows are one family, judged together by Holm's method (the overall row with 80 % of the "
               "5 %, the scenes sharing the rest), so that identical setups show any faster or slower row in at most 5 % of comparisons; each "
               "interval is at the level its row was tested at";
