@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
+#include "ab_session.h"
 #include "core/resolutions.h"
 #include "options.h"
 #include "record.h"
@@ -271,6 +273,42 @@ TEST(RepeatResults, SummaryAndFilesCarryTheStatistics) {
     for (const char* part : {"\"resolution\": \"800x600\"", "\"score\": 1100", "\"average_fps\": 114.8",
                              "\"mean\": 1000.0", "\"median\": 1000.0", "\"relative_standard_deviation_percent\": 10.00"})
         EXPECT_NE(json.find(part), std::string::npos) << part << " in\n" << json;
+}
+
+// An A/B session's order: every pair one run of each side; ABBA, or drawn from a seed that
+// gives the same order again.
+TEST(AbSession, OrdersPairTheSidesAndRandomOrdersRepeatForTheirSeed) {
+    auto text = [](const std::vector<AbSlot>& order) {
+        std::string s;
+        for (const AbSlot& slot : order) s += slot.side + std::to_string(slot.pair) + " ";
+        return s;
+    };
+    EXPECT_EQ(text(abSessionOrder(3, false, 0)), "A1 B1 B2 A2 A3 B3 ");
+    const std::vector<AbSlot> drawn = abSessionOrder(40, true, 7);
+    EXPECT_EQ(text(drawn), text(abSessionOrder(40, true, 7)));
+    EXPECT_NE(text(drawn), text(abSessionOrder(40, true, 8)));
+    int aFirst = 0;
+    for (size_t i = 0; i < drawn.size(); i += 2) {
+        EXPECT_NE(drawn[i].side, drawn[i + 1].side);
+        EXPECT_EQ(drawn[i].pair, drawn[i + 1].pair);
+        aFirst += drawn[i].side == 'A';
+    }
+    EXPECT_GT(aFirst, 10) << "about half the pairs start with A";
+    EXPECT_LT(aFirst, 30);
+}
+
+// A side's variables last for its run: afterwards what was there before is back.
+TEST(AbSession, SideEnvironmentPutsBackWhatWasThere) {
+    setenv("DOZAR_AB_KEPT", "before", 1);
+    unsetenv("DOZAR_AB_NEW");
+    {
+        const SideEnvironment side({"DOZAR_AB_KEPT=during", "DOZAR_AB_NEW=x=y", "DOZAR_AB_NEW=z"});
+        EXPECT_STREQ(std::getenv("DOZAR_AB_KEPT"), "during");
+        EXPECT_STREQ(std::getenv("DOZAR_AB_NEW"), "z");
+    }
+    EXPECT_STREQ(std::getenv("DOZAR_AB_KEPT"), "before");
+    EXPECT_EQ(std::getenv("DOZAR_AB_NEW"), nullptr);
+    unsetenv("DOZAR_AB_KEPT");
 }
 
 // --until-precise: six pilot runs plan how many more to take; only those count, and a plan

@@ -126,6 +126,13 @@ int runAbSession(const RunnerOptions& options) {
     context.abSeed = options.abSeed != 0 ? options.abSeed : (unsigned long)(std::time(nullptr));
     std::vector<RunResult> a, b;
     std::string failure;
+    // The X server going away ends the runner from inside Xlib: the finished runs are kept.
+    onLostServerAlso([&] {
+        const std::string notWritten = writeResultFiles(options, sideContext(context, 'A'), a) +
+                                       writeResultFiles(bOptions, sideContext(context, 'B'), b);
+        if (notWritten.empty()) say("the finished runs are in the files asked for\n");
+        else say("%s", notWritten.c_str());
+    });
     try {
         const std::string programA = resolveProgram(options);
         const std::string programB = options.bProgramPath.empty() ? programA : options.bProgramPath;
@@ -166,6 +173,7 @@ int runAbSession(const RunnerOptions& options) {
     } catch (const std::exception& caught) {
         failure = caught.what();
     }
+    onLostServerAlso(nullptr);
     // The finished runs are kept even when a later one failed.
     std::string notWritten = writeResultFiles(options, sideContext(context, 'A'), a);
     notWritten += writeResultFiles(bOptions, sideContext(context, 'B'), b);

@@ -381,7 +381,8 @@ bool parseOptions(int argc, const char* const* argv, RunnerOptions& options, std
     }
     if (options.compare.empty() && !options.abSession() &&
         (options.failIfSlowerPercent >= 0.0 || !options.junitPath.empty())) {
-        error = "--fail-if-slower and --junit judge a comparison: give --compare A.json B.json";
+        error = "--fail-if-slower and --junit judge a comparison: give --compare A.json B.json (or run an A/B "
+                "session)";
         return false;
     }
     if (!abSessionOptionsFit(options, error)) return false;
