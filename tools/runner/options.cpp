@@ -244,13 +244,14 @@ const OptionEntry kOptions[] = {
     {"plot", 0, "FILE", setPlot, "draw the frame rate over the film, one line per run\n(.png or .svg by the name)"},
     {"plot-size", 0, "WxH", setPlotSize, "the plot's size in pixels (default 1200x600)"},
     {"compare", 0, "A.json B.json", addCompareFile,
-     "compare two --json files (before, after): per scene and\noverall medians, the difference and whether it is "
+     "compare two --json files (before, after): per scene and\noverall mean rates, the difference and whether it is "
      "real;\nruns nothing"},
     {"force", 0, nullptr, setForce, "compare even results taken at different resolutions"},
     {"fail-if-slower", 0, "PCT", setFailIfSlower,
-     "with --compare: exit with status 3 when B is slower overall\nby more than PCT %"},
+     "with --compare or an A/B session: exit with status 3 when a\nrow is slower by more than PCT % at 95 % confidence, 4 when it "
+     "cannot\njudge (under 3 runs a side)"},
     {"junit", 0, "FILE", setText<&RunnerOptions::junitPath>,
-     "with --compare: write the rows as JUnit test cases (a slower\nrow fails)"},
+     "with --compare or an A/B session: write the rows as JUnit\ntest cases (a row fails as --fail-if-slower says)"},
     {"until-precise", 0, "P", setUntilPrecise,
      "plan from 6 pilot runs how many more put the 95 % interval\nof the median score within +-P %, then take them, at most\n--repeat N runs in all (12 or more); exit status 4 when N\nis too few"},
     {"b-program", 0, "PATH", setText<&RunnerOptions::bProgramPath>,
