@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ab_session.h"
 #include "display.h"
 #include "failure.h"
 #include "options.h"
@@ -69,6 +70,7 @@ int main(int argc, char** argv) {
     // Progress goes to standard error; standard output carries the results alone.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     if (options.stressMs > 0) return runStressSession(options);
+    if (options.abSession()) return runAbSession(options);
 
     std::vector<RunResult> runs;
     ResultsContext context;
@@ -137,5 +139,8 @@ int main(int argc, char** argv) {
         return fail(failure, context.ownXvfb);
     }
     sayEach(notWritten);
-    return notWritten.empty() ? 0 : fail("", context.ownXvfb);
+    if (!notWritten.empty()) return fail("", context.ownXvfb);
+    // --until-precise that --repeat stopped short of its plan has not judged the precision.
+    if (options.untilPrecisePercent > 0.0 && !planReached(runs, options.untilPrecisePercent)) return kExitCannotJudge;
+    return 0;
 }

@@ -34,6 +34,14 @@ struct RunnerOptions {
     double untilPrecisePercent = 0.0;  // stop repeating once the median's interval is this tight; 0: off
     long long stressMs = 0;        // --stress: the program's stress run for this long, 0: none
     std::string sensorRoot;        // --sensor-root for the stress run, "": the program's default
+    // An A/B session: two setups interleaved in one session, --repeat N runs of each.
+    std::string bProgramPath;              // B's program, "": the same as A's
+    std::vector<std::string> aEnvironment;  // NAME=VALUE set for A's runs alone
+    std::vector<std::string> bEnvironment;  // NAME=VALUE set for B's runs alone
+    std::string bJsonPath;                 // B's runs (--json takes A's)
+    bool abRandomOrder = false;            // a seeded random order of each pair instead of ABBA
+    unsigned long abSeed = 0;              // the random order's seed; 0: from the clock
+    bool abSession() const { return !bProgramPath.empty() || !aEnvironment.empty() || !bEnvironment.empty(); }
 };
 
 // Fills options from argv (getopt_long: --name=value, --name value, short forms); on a bad
