@@ -28,11 +28,12 @@ inline RunResult syntheticRun(long score, const std::vector<double>& sceneFps, c
     run.frameLog.status = "complete";
     run.frameLog.intervalZeroSet = true;
     run.frameLog.lengthMicroseconds = long(kFilmLengthMs) * 1000;
-    run.figures.frames = score;
+    // 10 s of each scene given; the run's frames are theirs.
     for (size_t i = 0; i < sceneFps.size() && i < size_t(kSceneCount); ++i) {
         run.figures.scenes[i].averageFps = sceneFps[i];
         run.figures.scenes[i].frames = long(sceneFps[i] * 10);
         run.figures.scenes[i].seconds = 10.0;
+        run.figures.frames += run.figures.scenes[i].frames;
     }
     return run;
 }

@@ -73,7 +73,7 @@ table { border-collapse: collapse; width: 100%; font-variant-numeric: tabular-nu
 th, td { padding: 5px 10px; text-align: right; border-bottom: 1px solid #e3e6eb; }
 th { background: #f0f2f5; font-weight: 600; }
 th:first-child, td:first-child { text-align: left; }
-td.text { text-align: left; }
+th.text, td.text { text-align: left; }
 tr:nth-child(even) td { background: #fafbfc; }
 .verdict { border-radius: 10px; padding: 1px 9px; font-size: 13px; white-space: nowrap; }
 .faster, .pass { background: #dff3e3; color: #1c6b2c; }
@@ -115,6 +115,7 @@ struct Line {
     std::string name;
     std::vector<std::pair<double, double>> points;
     bool dashed = false;
+    bool dotsOnly = false;  // values of separate rows, not a course over time
 };
 struct Marker {
     double x;
@@ -129,7 +130,7 @@ public:
     }
 
     std::string svg(const std::vector<Line>& lines, const std::vector<Marker>& markers, const std::string& xLabel,
-                    const std::string& yLabel, const std::string& name) const {
+                    const std::string& yLabel, const std::string& name, double xTicks = 8.0) const {
         std::string out = "<svg viewBox=\"0 0 " + num(kWidth) + " " + num(kHeight) +
                           "\" width=\"" + num(kWidth) + "\" role=\"img\" aria-label=\"" + escape(yLabel) + " over " +
                           escape(xLabel) + "\" data-chart=\"" + escape(name) + "\">\n";
@@ -142,7 +143,7 @@ public:
             out += "<text x=\"" + num(kLeft - 8) + "\" y=\"" + num(y(v) + 4) + "\" text-anchor=\"end\">" + tick(v) +
                    "</text>\n";
         }
-        const double xStep = plotTickStep(x1_ - x0_, 8.0);
+        const double xStep = plotTickStep(x1_ - x0_, xTicks);
         for (double v = std::ceil(x0_ / xStep) * xStep; v <= x1_ + xStep * 1e-6; v += xStep)
             out += "<text x=\"" + num(x(v)) + "\" y=\"" + num(kTop + plotHeight() + 18) +
                    "\" text-anchor=\"middle\">" + tick(v) + "</text>\n";
@@ -158,6 +159,12 @@ public:
         }
         for (size_t i = 0; i < lines.size(); ++i) {
             if (lines[i].points.empty()) continue;
+            if (lines[i].dotsOnly) {
+                for (const auto& [px, py] : lines[i].points)
+                    out += "<circle cx=\"" + num(x(px)) + "\" cy=\"" + num(y(std::clamp(py, y0_, y1_))) +
+                           "\" r=\"5\" fill=\"" + colour(i) + "\"/>";
+                continue;
+            }
             std::string path;
             for (const auto& [px, py] : lines[i].points)
                 path += (path.empty() ? "M" : "L") + num(x(px)) + " " + num(y(std::clamp(py, y0_, y1_)));
@@ -194,12 +201,15 @@ private:
 };
 
 // Low and high of every line's values, with a margin.
-std::pair<double, double> valueRange(const std::vector<Line>& lines, bool fromZero) {
+// fromZero: a rate's axis starts at 0; otherwise it starts below the least value, never below 0
+// unless signed (a difference).
+std::pair<double, double> valueRange(const std::vector<Line>& lines, bool fromZero, bool isSigned = false) {
     double low = INFINITY, high = -INFINITY;
     for (const Line& line : lines)
         for (const auto& point : line.points) low = std::min(low, point.second), high = std::max(high, point.second);
     if (!std::isfinite(low)) return {0.0, 1.0};
     const double margin = std::max((high - low) * 0.08, std::fabs(high) * 0.01 + 1e-9);
+    if (isSigned) return {low - margin, high + margin};
     return {fromZero ? 0.0 : std::max(0.0, low - margin), high + margin};
 }
 
@@ -329,7 +339,8 @@ std::string comparisonReport(const ResultSet& a, const ResultSet& b) {
     std::string rows = "<table><tr><th>Row</th><th>Median A FPS</th><th>Median B FPS</th><th>Difference</th>"
                        "<th>95 % interval</th><th class=\"text\">Verdict</th></tr>\n";
     std::vector<Line> lines(2);
-    lines[0].name = "difference (B against A, %)";
+    lines[0].name = "difference (B against A, %), with its 95 % interval";
+    lines[0].dotsOnly = true;
     lines[1].name = "95 % interval";
     auto row = [&](const std::string& name, const std::string& key, const Comparison& c) {
         rows += "<tr><td>" + escape(name) + "</td><td>" + fixed(c.medianA, 2) + "</td><td>" + fixed(c.medianB, 2) +
@@ -361,11 +372,11 @@ std::string comparisonReport(const ResultSet& a, const ResultSet& b) {
             whiskers.push_back({"", {lines[1].points[i], lines[1].points[i + 1]}});
         std::vector<Line> all = chart;
         all.insert(all.end(), whiskers.begin(), whiskers.end());
-        auto [low, high] = valueRange(all, false);
+        auto [low, high] = valueRange(all, false, true);
         low = std::min(low, -1.0);
         high = std::max(high, 1.0);
         std::string svg = Chart(0.5, kSceneCount + 0.5, low, high)
-                              .svg(chart, {}, "Scene", "B against A (%), with 95 % intervals", "scene-differences");
+                              .svg(chart, {}, "Scene", "B against A (%)", "scene-differences", 9.0);
         // Whiskers and a zero line drawn into the same frame.
         std::string extra;
         const double left = 64, width = 920, top = 26, height = 290;
@@ -376,7 +387,14 @@ std::string comparisonReport(const ResultSet& a, const ResultSet& b) {
         for (const Line& w : whiskers)
             extra += "<line x1=\"" + fixed(px(w.points[0].first), 1) + "\" x2=\"" + fixed(px(w.points[0].first), 1) +
                      "\" y1=\"" + fixed(py(w.points[0].second), 1) + "\" y2=\"" + fixed(py(w.points[1].second), 1) +
-                     "\" stroke=\"" + colour(0) + "\" stroke-width=\"3\" stroke-opacity=\"0.45\"/>";
+                     "\" stroke=\"" + colour(0) + "\" stroke-width=\"3\" stroke-opacity=\"0.45\"/>" +
+                     // end caps, so that a narrow interval still shows
+                     "<line x1=\"" + fixed(px(w.points[0].first) - 7, 1) + "\" x2=\"" + fixed(px(w.points[0].first) + 7, 1) +
+                     "\" y1=\"" + fixed(py(w.points[0].second), 1) + "\" y2=\"" + fixed(py(w.points[0].second), 1) +
+                     "\" stroke=\"" + colour(0) + "\" stroke-width=\"2\"/>" + "<line x1=\"" +
+                     fixed(px(w.points[0].first) - 7, 1) + "\" x2=\"" + fixed(px(w.points[0].first) + 7, 1) + "\" y1=\"" +
+                     fixed(py(w.points[1].second), 1) + "\" y2=\"" + fixed(py(w.points[1].second), 1) + "\" stroke=\"" +
+                     colour(0) + "\" stroke-width=\"2\"/>";
         svg.insert(svg.rfind("</svg>"), extra);
         body += section("Differences by scene", svg);
     }
@@ -391,7 +409,7 @@ std::string stressReport(const StressLog& log, const MachineInfo& machine) {
                                    ? "<span class=\"verdict pass\">stable</span>"
                                    : "<span class=\"verdict fail\">not stable</span>";
     body += section("Summary",
-                    "<div class=\"big\">" + bigFigure("Stability", figure("stability", fixed(s.stabilityPercent, 1)) + " %") +
+                    "<div class=\"big\">" + bigFigure("Stability", figure("stability", fixed(s.stabilityPercent, 2)) + " %") +
                         bigFigure("Verdict", stable) +
                         bigFigure("Complete passes", figure("complete-passes", std::to_string(s.completePasses))) +
                         bigFigure("Artifacts", figure("artifacts", std::to_string(s.artifacts))) + "</div>\n" +
