@@ -63,6 +63,23 @@ TEST(ChangePoints, TheBestSplitOfAStepIsTheStep) {
     EXPECT_NEAR(split.statistic, 24.0, 1e-9);
     // Within a part of the values, an index into the whole.
     EXPECT_EQ(bestSplit(values, 2, 12, 3).index, 6u);
+
+    // Against the statistic written out pair by pair, on noisy values with ties.
+    std::vector<double> noisy = series(23, 3.0, {{9, 4.0}}, 6);
+    noisy[4] = noisy[15] = noisy[7];
+    const size_t n = noisy.size();
+    BestSplit direct{0, 0.0};
+    for (size_t t = 3; t + 3 <= n; ++t) {
+        double across = 0, left = 0, right = 0;
+        for (size_t i = 0; i < n; ++i)
+            for (size_t j = i + 1; j < n; ++j) (j < t ? left : i >= t ? right : across) += std::fabs(noisy[i] - noisy[j]);
+        const double m = double(t), k = double(n - t);
+        const double q = m * k / (m + k) * (2 * across / (m * k) - left / (m * (m - 1) / 2) - right / (k * (k - 1) / 2));
+        if (q > direct.statistic) direct = {t, q};
+    }
+    const BestSplit fast = bestSplit(noisy, 0, n, 3);
+    EXPECT_EQ(fast.index, direct.index);
+    EXPECT_NEAR(fast.statistic, direct.statistic, 1e-9 * direct.statistic);
 }
 
 TEST(History, EachChangeWithItsSizeIntervalAndFirstResult) {

@@ -6,7 +6,6 @@
 #include <ctime>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <unordered_map>
 
 #include "compare.h"
 #include "core/film_length.h"
@@ -27,21 +26,33 @@ struct Migration {
     std::vector<std::string> statements;
 };
 
+// "scene1_fps, scene2_fps, ..." with a suffix after each name.
+std::string sceneColumns(const std::string& suffix) {
+    std::string columns;
+    for (int i = 1; i <= kSceneCount; ++i) columns += ", scene" + std::to_string(i) + "_fps" + suffix;
+    return columns;
+}
+
+std::string placeholders(int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += ", ?";
+    return text;
+}
+
 std::vector<Migration> migrations(const StoreConnection& c) {
-    const std::string key = c.serialKey();
     return {
         {1,
-         {"CREATE TABLE results (id " + key +
+         {"CREATE TABLE results (id " + std::string(c.serialKey()) +
               ", kind TEXT NOT NULL, measured_at TEXT NOT NULL, measured_utc TEXT NOT NULL, stored_utc TEXT NOT NULL,"
               " machine_id TEXT NOT NULL, cpu_model TEXT NOT NULL, cpu_cores INTEGER NOT NULL, kernel TEXT NOT NULL,"
               " renderer TEXT NOT NULL, vendor TEXT NOT NULL, gl_version TEXT NOT NULL, resolution TEXT NOT NULL,"
               " program_version TEXT NOT NULL, source TEXT NOT NULL, runs INTEGER NOT NULL,"
-              " overall_fps DOUBLE PRECISION NOT NULL, document TEXT NOT NULL)",
+              // Medians over the valid runs, frames/s; 0 where no run drew the scene.
+              " overall_fps DOUBLE PRECISION NOT NULL" + sceneColumns(" DOUBLE PRECISION NOT NULL") + ")",
+          // The result file's text as it was, apart, so that the rows a history reads stay small.
+          "CREATE TABLE documents (result_id BIGINT PRIMARY KEY REFERENCES results (id), document TEXT NOT NULL)",
           "CREATE TABLE labels (result_id BIGINT NOT NULL REFERENCES results (id), key TEXT NOT NULL,"
-          " value TEXT NOT NULL, PRIMARY KEY (result_id, key))",
-          // Median frame rate of the valid runs, per scene (1..9).
-          "CREATE TABLE scene_figures (result_id BIGINT NOT NULL REFERENCES results (id), scene INTEGER NOT NULL,"
-          " median_fps DOUBLE PRECISION NOT NULL, PRIMARY KEY (result_id, scene))"}},
+          " value TEXT NOT NULL, PRIMARY KEY (result_id, key))"}},
         {2,
          {"CREATE INDEX results_series ON results (kind, machine_id, resolution, measured_utc)",
           "CREATE INDEX labels_by_value ON labels (key, value, result_id)"}},
@@ -228,23 +239,23 @@ int ResultStore::schemaVersion() {
 long long ResultStore::save(const std::string& resultJson, const StoreContext& context) {
     const json document = parseResultJson(resultJson);
     const Figures figures = figuresOf(document);
+    std::vector<std::string> values = {document.value("kind", std::string(kRunsKind)), context.measuredAt,
+                                       utcOf(context.measuredAt), nowUtc(), context.machineId, context.cpuModel,
+                                       std::to_string(context.cpuCores), context.kernel, context.renderer,
+                                       context.vendor, context.glVersion, context.resolution, context.programVersion,
+                                       context.source, std::to_string(figures.runs), number(figures.overallFps)};
+    for (double fps : figures.sceneFps) values.push_back(number(fps));
     StoreConnection& c = *connection_;
     c.beginWrite();
     try {
         const long long id = c.insertReturningId(
             "INSERT INTO results (kind, measured_at, measured_utc, stored_utc, machine_id, cpu_model, cpu_cores, kernel,"
-            " renderer, vendor, gl_version, resolution, program_version, source, runs, overall_fps, document)"
-            " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-            {document.value("kind", std::string(kRunsKind)), context.measuredAt, utcOf(context.measuredAt), nowUtc(),
-             context.machineId, context.cpuModel, std::to_string(context.cpuCores), context.kernel, context.renderer,
-             context.vendor, context.glVersion, context.resolution, context.programVersion, context.source,
-             std::to_string(figures.runs), number(figures.overallFps), resultJson});
+            " renderer, vendor, gl_version, resolution, program_version, source, runs, overall_fps" +
+                sceneColumns("") + ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?" + placeholders(kSceneCount) + ")",
+            values);
+        c.query("INSERT INTO documents (result_id, document) VALUES (?, ?)", {std::to_string(id), resultJson});
         for (const auto& [key, value] : context.labels)
             c.query("INSERT INTO labels (result_id, key, value) VALUES (?, ?, ?)", {std::to_string(id), key, value});
-        for (int i = 0; i < kSceneCount; ++i)
-            if (figures.sceneFps[size_t(i)] > 0.0)
-                c.query("INSERT INTO scene_figures (result_id, scene, median_fps) VALUES (?, ?, ?)",
-                        {std::to_string(id), std::to_string(i + 1), number(figures.sceneFps[size_t(i)])});
         c.execute("COMMIT");
         return id;
     } catch (...) {
@@ -277,10 +288,9 @@ std::vector<StoredPoint> ResultStore::history(const HistoryFilter& filter) {
         parameters.push_back(value);
     }
     std::vector<StoredPoint> points;
-    std::unordered_map<long long, size_t> index;
     for (const auto& row : connection_->query("SELECT r.id, r.measured_at, r.machine_id, r.renderer, r.resolution,"
-                                              " r.overall_fps, r.runs FROM results r" +
-                                                  where + " ORDER BY r.measured_utc, r.id",
+                                              " r.runs, r.overall_fps" + sceneColumns("") + " FROM results r" + where +
+                                                  " ORDER BY r.measured_utc, r.id",
                                               parameters)) {
         StoredPoint p;
         p.id = std::atoll(row[0].c_str());
@@ -288,20 +298,10 @@ std::vector<StoredPoint> ResultStore::history(const HistoryFilter& filter) {
         p.machineId = row[2];
         p.renderer = row[3];
         p.resolution = row[4];
-        p.overallFps = std::atof(row[5].c_str());
-        p.runs = std::atoi(row[6].c_str());
-        p.sceneFps.assign(kSceneCount, 0.0);
-        index[p.id] = points.size();
+        p.runs = std::atoi(row[5].c_str());
+        p.overallFps = std::atof(row[6].c_str());
+        for (int i = 0; i < kSceneCount; ++i) p.sceneFps.push_back(std::atof(row[size_t(7 + i)].c_str()));
         points.push_back(std::move(p));
-    }
-    if (points.empty()) return points;
-    for (const auto& row : connection_->query(
-             "SELECT s.result_id, s.scene, s.median_fps FROM scene_figures s JOIN results r ON r.id = s.result_id" + where,
-             parameters)) {
-        const auto found = index.find(std::atoll(row[0].c_str()));
-        const int scene = std::atoi(row[1].c_str());
-        if (found != index.end() && scene >= 1 && scene <= kSceneCount)
-            points[found->second].sceneFps[size_t(scene - 1)] = std::atof(row[2].c_str());
     }
     return points;
 }
@@ -313,7 +313,9 @@ long long ResultStore::resultCount() {
 
 long long ResultStore::findStored(const std::string& resultJson, const std::string& measuredAt) {
     const auto rows =
-        connection_->query("SELECT id FROM results WHERE measured_utc = ? AND document = ?", {utcOf(measuredAt), resultJson});
+        connection_->query("SELECT r.id FROM results r JOIN documents d ON d.result_id = r.id"
+                           " WHERE r.measured_utc = ? AND d.document = ?",
+                           {utcOf(measuredAt), resultJson});
     return rows.empty() ? 0 : std::atoll(rows[0][0].c_str());
 }
 
