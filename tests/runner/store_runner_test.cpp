@@ -21,6 +21,8 @@ class StoreThroughRunner : public ::testing::Test {
 protected:
     void SetUp() override {
         dir = makeTempDir("dozar-store-runner");
+        const char* before = std::getenv("XDG_DATA_HOME");
+        dataBefore = before != nullptr ? before : "";
         data = dir + "/data";
         setenv("XDG_DATA_HOME", data.c_str(), 1);
         // The program's off-screen run as a fake: a steady 10 frames/s over the film, scenes
@@ -36,8 +38,10 @@ protected:
                "printf 'Sat Dec 12 17:30:05 2026\\nResolution 640 x 480\\nAverage FPS 10.0\\nScore 1075\\n\\n' >> score.txt\n";
         chmod(program.c_str(), 0755);
     }
+    // Put back as the test found it: later tests' runners must not reach the user's own.
     void TearDown() override {
-        unsetenv("XDG_DATA_HOME");
+        if (dataBefore.empty()) unsetenv("XDG_DATA_HOME");
+        else setenv("XDG_DATA_HOME", dataBefore.c_str(), 1);
         finishTempDir(dir);
     }
 
@@ -48,7 +52,7 @@ protected:
     }
     RunnerOutcome runner(std::vector<std::string> args) { return runRunner(DOZAR_BUILD_DIR, dir, std::move(args), true); }
 
-    std::string dir, data, program;
+    std::string dir, data, dataBefore, program;
 };
 
 TEST_F(StoreThroughRunner, RunSetsAreStoredImportedAndListed) {

@@ -136,6 +136,8 @@ TEST_P(Store, SavesResultsWithContextAndListsThemByTimeAndFilter) {
     } cases[] = {
         {"machine", {"m2", "", "", {}}, {earlierId}},
         {"renderer by part of its name", {"", "llvmpipe", "", {}}, {earlierId}},
+        {"renderer, case aside, on both engines", {"", "LLVMpipe (llvm", "", {}}, {earlierId}},
+        {"a % in the renderer's text is a %", {"", "%", "", {}}, {}},
         {"resolution", {"", "", "800x600", {}}, {laterId}},
         {"label", {"", "", "", {{"driver", "abc123"}}}, {laterId}},
         {"two labels, both held", {"", "", "", {{"driver", "abc123"}, {"branch", "main"}}}, {laterId}},

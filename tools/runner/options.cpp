@@ -395,6 +395,8 @@ bool parseOptions(int argc, const char* const* argv, RunnerOptions& options, std
         else if (!options.compare.empty()) error = "--compare runs nothing and stores nothing: leave out --import and --history";
         else if (options.stressMs > 0 || options.demo) error = "--import and --history run nothing: leave out --stress and --demo";
         else if (options.store == "none") error = "--store none keeps no results to import into or list";
+        else if (!options.importFiles.empty() && !options.reportPath.empty())
+            error = "--report shows runs, a comparison or a history: --import makes none of them";
         if (!error.empty()) return false;
     }
     if ((!options.machineFilter.empty() || !options.rendererFilter.empty()) && !options.history) {

@@ -1,6 +1,7 @@
 #include "store.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -54,7 +55,9 @@ std::vector<Migration> migrations(const StoreConnection& c) {
           "CREATE TABLE labels (result_id BIGINT NOT NULL REFERENCES results (id), key TEXT NOT NULL,"
           " value TEXT NOT NULL, PRIMARY KEY (result_id, key))"}},
         {2,
-         {"CREATE INDEX results_series ON results (kind, machine_id, resolution, measured_utc)",
+         // One machine's series; a history of every machine reads the table through, faster
+         // than through an index that picks most of its rows.
+         {"CREATE INDEX results_series ON results (machine_id, resolution, measured_utc)",
           "CREATE INDEX labels_by_value ON labels (key, value, result_id)"}},
     };
 }
@@ -155,6 +158,13 @@ std::string readFileText(const std::string& path) {
 
 }  // namespace
 
+std::vector<StoreConnection::Row> StoreConnection::query(const std::string& sql,
+                                                        const std::vector<std::string>& parameters) {
+    std::vector<Row> rows;
+    forEachRow(sql, parameters, [&rows](const Row& row) { rows.push_back(row); });
+    return rows;
+}
+
 long long StoreConnection::insertReturningId(const std::string& sql, const std::vector<std::string>& parameters) {
     const std::vector<Row> rows = query(sql + " RETURNING id", parameters);
     if (rows.size() != 1 || rows[0].empty()) throw StoreError("the store returned no id for a new row");
@@ -200,6 +210,7 @@ ResultStore::ResultStore(std::unique_ptr<StoreConnection> connection) : connecti
 std::unique_ptr<ResultStore> ResultStore::open(const StoreLocation& location, int busyTimeoutMs) {
     if (location.engine == StoreLocation::Engine::Postgres)
         return std::make_unique<ResultStore>(openPostgres(location.target));
+    if (location.target.empty()) throw StoreError("the store needs a file name: sqlite:PATH");
     return std::make_unique<ResultStore>(openSqlite(location.target, busyTimeoutMs));
 }
 
@@ -279,8 +290,14 @@ std::vector<StoredPoint> ResultStore::history(const HistoryFilter& filter) {
     }
     if (!filter.renderer.empty()) {
         // Part of the renderer's string: "llvmpipe" finds "llvmpipe (LLVM 15.0.6, 256 bits)".
-        where += " AND r.renderer LIKE ?";
-        parameters.push_back("%" + filter.renderer + "%");
+        // Case does not count, on either engine; % and _ in the text are themselves.
+        where += " AND LOWER(r.renderer) LIKE ? ESCAPE '!'";
+        std::string pattern = "%";
+        for (char c : filter.renderer) {
+            if (c == '%' || c == '_' || c == '!') pattern += '!';
+            pattern += char(std::tolower(static_cast<unsigned char>(c)));
+        }
+        parameters.push_back(pattern + "%");
     }
     for (const auto& [key, value] : filter.labels) {
         where += " AND EXISTS (SELECT 1 FROM labels l WHERE l.result_id = r.id AND l.key = ? AND l.value = ?)";
@@ -288,21 +305,22 @@ std::vector<StoredPoint> ResultStore::history(const HistoryFilter& filter) {
         parameters.push_back(value);
     }
     std::vector<StoredPoint> points;
-    for (const auto& row : connection_->query("SELECT r.id, r.measured_at, r.machine_id, r.renderer, r.resolution,"
-                                              " r.runs, r.overall_fps" + sceneColumns("") + " FROM results r" + where +
-                                                  " ORDER BY r.measured_utc, r.id",
-                                              parameters)) {
-        StoredPoint p;
-        p.id = std::atoll(row[0].c_str());
-        p.measuredAt = row[1];
-        p.machineId = row[2];
-        p.renderer = row[3];
-        p.resolution = row[4];
-        p.runs = std::atoi(row[5].c_str());
-        p.overallFps = std::atof(row[6].c_str());
-        for (int i = 0; i < kSceneCount; ++i) p.sceneFps.push_back(std::atof(row[size_t(7 + i)].c_str()));
-        points.push_back(std::move(p));
-    }
+    connection_->forEachRow("SELECT r.id, r.measured_at, r.machine_id, r.renderer, r.resolution, r.runs, r.overall_fps" +
+                                sceneColumns("") + " FROM results r" + where + " ORDER BY r.measured_utc, r.id",
+                            parameters, [&points](const StoreConnection::Row& row) {
+                                StoredPoint p;
+                                p.id = std::atoll(row[0].c_str());
+                                p.measuredAt = row[1];
+                                p.machineId = row[2];
+                                p.renderer = row[3];
+                                p.resolution = row[4];
+                                p.runs = std::atoi(row[5].c_str());
+                                p.overallFps = std::atof(row[6].c_str());
+                                p.sceneFps.resize(kSceneCount);
+                                for (int i = 0; i < kSceneCount; ++i)
+                                    p.sceneFps[size_t(i)] = std::atof(row[size_t(7 + i)].c_str());
+                                points.push_back(std::move(p));
+                            });
     return points;
 }
 

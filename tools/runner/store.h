@@ -2,6 +2,7 @@
 // The results store: every result the runner makes, with where and on what it was measured,
 // kept across sittings in SQLite (a file, the default) or PostgreSQL (a server, for a lab).
 // One schema and one code path over both engines; an engine only runs SQL.
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -20,7 +21,10 @@ public:
     virtual ~StoreConnection() = default;
     using Row = std::vector<std::string>;
     virtual void execute(const std::string& sql) = 0;
-    virtual std::vector<Row> query(const std::string& sql, const std::vector<std::string>& parameters = {}) = 0;
+    // Calls each with every row in turn; the row's text is valid during the call only.
+    virtual void forEachRow(const std::string& sql, const std::vector<std::string>& parameters,
+                            const std::function<void(const Row&)>& each) = 0;
+    std::vector<Row> query(const std::string& sql, const std::vector<std::string>& parameters = {});
     // Starts a transaction that writes; the engine makes concurrent writers wait their turn.
     virtual void beginWrite() = 0;
     // The id of a row just inserted by "INSERT ... RETURNING id" (SQLite 3.35 and PostgreSQL).

@@ -46,9 +46,12 @@ public:
     }
     ~PostgresConnection() override { PQfinish(connection_); }
 
-    void execute(const std::string& sql) override { query(sql, {}); }
+    void execute(const std::string& sql) override {
+        forEachRow(sql, {}, [](const Row&) {});
+    }
 
-    std::vector<Row> query(const std::string& sql, const std::vector<std::string>& parameters) override {
+    void forEachRow(const std::string& sql, const std::vector<std::string>& parameters,
+                    const std::function<void(const Row&)>& each) override {
         std::vector<const char*> values;
         for (const std::string& p : parameters) values.push_back(p.c_str());
         PGresult* result = PQexecParams(connection_, numbered(sql).c_str(), int(values.size()), nullptr,
@@ -59,16 +62,18 @@ public:
             PQclear(result);
             throw StoreError("the store " + url_ + ": " + why);
         }
-        std::vector<Row> rows;
         const int count = PQntuples(result), columns = PQnfields(result);
-        rows.reserve(size_t(count));
-        for (int r = 0; r < count; ++r) {
-            Row row;
-            for (int c = 0; c < columns; ++c) row.emplace_back(PQgetvalue(result, r, c));
-            rows.push_back(std::move(row));
+        Row row(static_cast<size_t>(columns));
+        try {
+            for (int r = 0; r < count; ++r) {
+                for (int c = 0; c < columns; ++c) row[size_t(c)].assign(PQgetvalue(result, r, c));
+                each(row);
+            }
+        } catch (...) {
+            PQclear(result);
+            throw;
         }
         PQclear(result);
-        return rows;
     }
 
     // Writers take turns, as on SQLite: a save is a few rows, and two runners must never

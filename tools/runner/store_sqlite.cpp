@@ -34,26 +34,30 @@ public:
         if (code != SQLITE_OK) fail(code, text);
     }
 
-    std::vector<Row> query(const std::string& sql, const std::vector<std::string>& parameters) override {
+    void forEachRow(const std::string& sql, const std::vector<std::string>& parameters,
+                    const std::function<void(const Row&)>& each) override {
         sqlite3_stmt* statement = nullptr;
         int code = sqlite3_prepare_v2(db_, sql.c_str(), int(sql.size()), &statement, nullptr);
         if (code != SQLITE_OK) fail(code, sqlite3_errmsg(db_));
         for (size_t i = 0; i < parameters.size(); ++i)
             sqlite3_bind_text(statement, int(i + 1), parameters[i].c_str(), int(parameters[i].size()), SQLITE_TRANSIENT);
-        std::vector<Row> rows;
-        while ((code = sqlite3_step(statement)) == SQLITE_ROW) {
-            Row row;
-            const int columns = sqlite3_column_count(statement);
-            for (int i = 0; i < columns; ++i) {
-                const unsigned char* text = sqlite3_column_text(statement, i);
-                row.emplace_back(text ? reinterpret_cast<const char*>(text) : "");
+        // One row's text, reused from row to row.
+        Row row(static_cast<size_t>(sqlite3_column_count(statement)));
+        try {
+            while ((code = sqlite3_step(statement)) == SQLITE_ROW) {
+                for (size_t i = 0; i < row.size(); ++i) {
+                    const unsigned char* text = sqlite3_column_text(statement, int(i));
+                    row[i].assign(text ? reinterpret_cast<const char*>(text) : "");
+                }
+                each(row);
             }
-            rows.push_back(std::move(row));
+        } catch (...) {
+            sqlite3_finalize(statement);
+            throw;
         }
         const std::string message = sqlite3_errmsg(db_);
         sqlite3_finalize(statement);
         if (code != SQLITE_DONE) fail(code, message);
-        return rows;
     }
 
     // IMMEDIATE: the write lock now, so that two writers never both read and then both write.
