@@ -14,6 +14,7 @@
 #include "history.h"
 #include "postgres_server.h"
 #include "store.h"
+#include "stress_results.h"
 #include "synthetic_results.h"
 #include "temp_dir.h"
 
@@ -150,6 +151,28 @@ TEST_P(Store, SavesResultsWithContextAndListsThemByTimeAndFilter) {
         for (const StoredPoint& p : store->history(c.filter)) ids.push_back(p.id);
         EXPECT_EQ(ids, c.ids);
     }
+
+    // A stress run is kept, with what its file says of itself, but is no point of a history.
+    StressLog log;
+    log.renderer = "llvmpipe (LLVM 15)";
+    log.width = 320;
+    log.height = 240;
+    for (int n = 1; n <= 3; ++n) {
+        StressPass pass;
+        pass.number = n;
+        pass.complete = n < 3;
+        pass.averageFps = 60;
+        log.passes.push_back(pass);
+    }
+    const std::string stress = formatStressJson(log, {"Test CPU", 4, "Linux 6.1.0 x86_64"});
+    const StoreContext stressContext = contextOfResultFile(stress, "stress.json");
+    EXPECT_EQ(stressContext.resolution, "320x240");
+    EXPECT_EQ(stressContext.renderer, "llvmpipe (LLVM 15)");
+    const long long stressId = store->save(stress, stressContext);
+    EXPECT_EQ(store->resultCount(), 3);
+    EXPECT_EQ(store->history({}).size(), 2u);
+    EXPECT_EQ(store->connection().query("SELECT kind, runs FROM results WHERE id = ?", {std::to_string(stressId)}),
+              (std::vector<StoreConnection::Row>{{"stress", "2"}}));
 
     // What a saved row says of its context, read back through the engine.
     const auto rows = store->connection().query(
