@@ -226,6 +226,9 @@ TEST_P(Store, RefusesWhatIsNoResultFileAndSavesNothingOfIt) {
         {"not JSON", "Score 123\n", "no JSON object"},
         {"schema 2", older, "schema 2: the store takes schema 3 and newer"},
         {"no runs", "{\"schema_version\": 3, \"machine\": {}}", "no runs"},
+        {"a scene that is no object", "{\"schema_version\": 3, \"runs\": [{\"score\": 1, \"invalid_reason\": null, "
+                                      "\"scenes\": [7]}]}",
+         "a field of the wrong kind"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -237,6 +240,12 @@ TEST_P(Store, RefusesWhatIsNoResultFileAndSavesNothingOfIt) {
         }
     }
     EXPECT_EQ(store->resultCount(), 0);
+    try {
+        contextOfResultFile("{\"schema_version\": 3, \"machine\": {\"cpu_cores\": \"four\"}}", "f.json");
+        ADD_FAILURE() << "read a context from a file of the wrong kind";
+    } catch (const StoreError& error) {
+        EXPECT_NE(std::string(error.what()).find("a field of the wrong kind"), std::string::npos) << error.what();
+    }
 }
 
 // Writers in processes of their own, all at once: every result arrives, each under its own id.

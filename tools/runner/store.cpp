@@ -115,6 +115,8 @@ json parseResultJson(const std::string& text) {
     return parsed;
 }
 
+StoreContext contextOf(const json& document, const std::string& source);
+
 struct Figures {
     int runs = 0;
     double overallFps = 0.0;
@@ -249,8 +251,15 @@ int ResultStore::schemaVersion() {
 
 long long ResultStore::save(const std::string& resultJson, const StoreContext& context) {
     const json document = parseResultJson(resultJson);
-    const Figures figures = figuresOf(document);
-    std::vector<std::string> values = {document.value("kind", std::string(kRunsKind)), context.measuredAt,
+    Figures figures;
+    std::string kind;
+    try {
+        figures = figuresOf(document);
+        kind = document.value("kind", std::string(kRunsKind));
+    } catch (const json::exception&) {
+        throw StoreError("not a result file (a field of the wrong kind)");
+    }
+    std::vector<std::string> values = {kind, context.measuredAt,
                                        utcOf(context.measuredAt), nowUtc(), context.machineId, context.cpuModel,
                                        std::to_string(context.cpuCores), context.kernel, context.renderer,
                                        context.vendor, context.glVersion, context.resolution, context.programVersion,
@@ -339,6 +348,16 @@ long long ResultStore::findStored(const std::string& resultJson, const std::stri
 
 StoreContext contextOfResultFile(const std::string& resultJson, const std::string& source) {
     const json document = parseResultJson(resultJson);
+    try {
+        return contextOf(document, source);
+    } catch (const json::exception&) {
+        throw StoreError("not a result file (a field of the wrong kind)");
+    }
+}
+
+namespace {
+
+StoreContext contextOf(const json& document, const std::string& source) {
     StoreContext context;
     const json& machine = document["machine"];
     if (!machine.is_object()) throw StoreError("not a result file (no machine)");
@@ -356,3 +375,5 @@ StoreContext contextOfResultFile(const std::string& resultJson, const std::strin
     if (context.measuredAt.empty()) context.measuredAt = isoDateNow();
     return context;
 }
+
+}  // namespace
