@@ -97,6 +97,11 @@ TEST_F(StoreThroughRunner, RunSetsAreStoredImportedAndListed) {
     const RunnerOutcome again = runner({"--store", "sqlite:" + other, "--import", dir + "/a.json"});
     EXPECT_EQ(again.out, dir + "/a.json: already stored as result 1\n");
 
+    // A comparison's page, and nothing stored by comparing.
+    const RunnerOutcome compared = runner({"--compare", dir + "/a.json", dir + "/a.json", "--report", dir + "/c.html"});
+    EXPECT_EQ(compared.status, 0) << compared.err;
+    EXPECT_NE(readWholeFile(dir + "/c.html").find("data-figure=\"overall-verdict\""), std::string::npos);
+
     // --store none keeps nothing, and says nothing of a store.
     const RunnerOutcome none = run({"--store", "none"});
     EXPECT_EQ(none.status, 0) << none.err;

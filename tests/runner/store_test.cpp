@@ -248,9 +248,9 @@ TEST_P(Store, RefusesWhatIsNoResultFileAndSavesNothingOfIt) {
     }
 }
 
-// Writers in processes of their own, all at once: every result arrives, each under its own id.
+// Writers in processes of their own, all at once, on a store none has made yet: one makes
+// the schema while the others wait, and every result arrives under its own id.
 TEST_P(Store, SeveralWritersAtOnceLoseNothing) {
-    open();  // the schema made before the writers start, as a first runner would have
     constexpr int kWriters = 4, kEach = 15;
     std::vector<pid_t> writers;
     for (int w = 0; w < kWriters; ++w) {

@@ -254,8 +254,8 @@ const OptionEntry kOptions[] = {
     {"allow-missing-pictures", 0, nullptr, setAllowMissing,
      "score a run even when the program says pictures are missing\n(it draws those surfaces white)"},
     {"store", 0, "URL", setStore,
-     "keep results in this store: an SQLite file (default:\n$XDG_DATA_HOME/qor-dozar/results.sqlite), a\npostgresql://... URL, "
-     "or none"},
+     "keep results in this store: an SQLite file, a\npostgresql://... URL, or none (default: the file\n"
+     "qor-dozar/results.sqlite in $XDG_DATA_HOME)"},
     {"label", 0, "KEY=VALUE", addLabel,
      "store the results with this label (several: one each);\nwith --history, show only results that carry it"},
     {"import", 0, "FILE...", addImportFile, "store these --json result files (schema 3 and newer);\nruns nothing"},

@@ -220,6 +220,7 @@ void ResultStore::migrate() {
     StoreConnection& c = *connection_;
     c.beginWrite();
     try {
+        c.lockSchema();
         c.execute("CREATE TABLE IF NOT EXISTS store_schema (version INTEGER NOT NULL)");
         const auto rows = c.query("SELECT COALESCE(MAX(version), 0) FROM store_schema");
         const int version = rows.empty() ? 0 : std::atoi(rows[0][0].c_str());

@@ -25,8 +25,11 @@ public:
     virtual void forEachRow(const std::string& sql, const std::vector<std::string>& parameters,
                             const std::function<void(const Row&)>& each) = 0;
     std::vector<Row> query(const std::string& sql, const std::vector<std::string>& parameters = {});
-    // Starts a transaction that writes; the engine makes concurrent writers wait their turn.
+    // Starts a transaction that writes; the engine makes concurrent writers wait their turn
+    // where it must.
     virtual void beginWrite() = 0;
+    // Within a transaction: waits until no other connection is changing the schema.
+    virtual void lockSchema() = 0;
     // The id of a row just inserted by "INSERT ... RETURNING id" (SQLite 3.35 and PostgreSQL).
     long long insertReturningId(const std::string& sql, const std::vector<std::string>& parameters);
     virtual const char* engineName() const = 0;

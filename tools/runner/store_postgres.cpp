@@ -76,12 +76,11 @@ public:
         PQclear(result);
     }
 
-    // Writers take turns, as on SQLite: a save is a few rows, and two runners must never
-    // migrate the schema at once. The lock's key is the store's own, any number.
-    void beginWrite() override {
-        execute("BEGIN");
-        query("SELECT pg_advisory_xact_lock(730611)", {});
-    }
+    // Rows of several writers go in side by side; the server keeps them apart.
+    void beginWrite() override { execute("BEGIN"); }
+    // Two runners must never migrate the schema at once. The lock's key is the store's own,
+    // any number; it is let go at the transaction's end.
+    void lockSchema() override { query("SELECT pg_advisory_xact_lock(730611)", {}); }
     const char* engineName() const override { return "PostgreSQL"; }
     const char* serialKey() const override { return "BIGSERIAL PRIMARY KEY"; }
 

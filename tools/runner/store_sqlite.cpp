@@ -62,6 +62,8 @@ public:
 
     // IMMEDIATE: the write lock now, so that two writers never both read and then both write.
     void beginWrite() override { execute("BEGIN IMMEDIATE"); }
+    // The write lock taken at the transaction's start already keeps everyone else out.
+    void lockSchema() override {}
     const char* engineName() const override { return "SQLite"; }
     const char* serialKey() const override { return "INTEGER PRIMARY KEY"; }
 
