@@ -83,6 +83,7 @@ tr:nth-child(even) td { background: #fafbfc; }
 svg { display: block; margin: 6px 0 0; max-width: 100%; height: auto; }
 svg text { font: 12px "DejaVu Sans", sans-serif; fill: #3c4454; }
 .note { color: #5b6475; font-size: 13px; margin: 8px 0 0; }
+ul.warnings { margin: 12px 0 0; padding: 8px 12px 8px 30px; background: #fff8e1; border-left: 4px solid #d9a400; border-radius: 4px; }
 )";
 
 std::string page(const std::string& title, const std::string& subtitle, const std::string& body) {
@@ -265,6 +266,16 @@ std::string runSetReport(const ResultsContext& context, const std::vector<RunRes
                                   " logical processors)"},
                       {"Kernel", escape(context.machine.kernel)},
                       {"First run started", escape(runs.empty() ? "" : runs.front().startedAt)}});
+    // Each warning once, however many runs gave it.
+    std::vector<std::string> warnings;
+    for (const RunResult& run : runs)
+        for (const std::string& w : runWarnings(run, context.ownXvfb))
+            if (std::find(warnings.begin(), warnings.end(), w) == warnings.end()) warnings.push_back(w);
+    if (!warnings.empty()) {
+        summary += "<ul class=\"warnings\">";
+        for (const std::string& w : warnings) summary += "<li>" + escape(w) + "</li>";
+        summary += "</ul>\n";
+    }
     body += section("Summary", summary);
 
     std::string table = "<table><tr><th>Run</th><th>Score</th><th>Measured FPS</th><th>1 % low FPS</th>"
