@@ -85,7 +85,7 @@ int showHistory(const RunnerOptions& options, ResultStore& store) {
     filter.machineId = options.machineFilter;
     filter.renderer = options.rendererFilter;
     if (options.resolutionGiven)
-        filter.resolution = options.resolutionIndex == 7 ? "fullscreen"
+        filter.resolution = options.resolutionIndex == kFullScreenIndex ? "fullscreen"
                                                          : std::to_string(options.width) + "x" + std::to_string(options.height);
     filter.labels = options.labels;
     const History history = analyzeHistory(store.history(filter));
