@@ -173,10 +173,20 @@ TEST_F(RunnerFailures, AnAbSessionInterleavesTwoEnvironmentsAndComparesPairs) {
     const Outcome o = runner({"--offscreen", "--program", program, "--resolution", "640x480", "--repeat", "4", "--a-env",
                               "DOZAR_AB_SIDE=A", "--a-env", "DOZAR_AB_SPEED=100", "--b-env", "DOZAR_AB_SIDE=B",
                               "--b-env", "DOZAR_AB_SPEED=103", "--json", dir + "/a.json", "--b-json", dir + "/b.json",
-                              "--fail-if-slower", "1"},
+                              "--fail-if-slower", "1", "--store", "sqlite:" + dir + "/store.sqlite", "--report",
+                              dir + "/ab.html"},
                              true);
     EXPECT_EQ(o.status, 0) << o.err << o.out;
     EXPECT_EQ(readWholeFile(program + ".sides"), "A B B A A B B A ");
+    // Each side stored as a run set of its own, and the page shows the pairs' comparison.
+    for (const char* side : {"A", "B"}) {
+        const Outcome stored = runner({"--history", "--store", "sqlite:" + dir + "/store.sqlite", "--label",
+                                       std::string("ab_side=") + side});
+        EXPECT_EQ(stored.status, 0) << stored.err;
+        EXPECT_NE(stored.out.find("\n1 stored result(s)\n"), std::string::npos) << side << "\n" << stored.out;
+    }
+    EXPECT_NE(readWholeFile(dir + "/ab.html").find("data-figure=\"overall-verdict\"><span class=\"verdict faster\">"),
+              std::string::npos);
     EXPECT_NE(o.out.find("One A/B session"), std::string::npos) << o.out;
     EXPECT_NE(o.out.find("  faster\n"), std::string::npos) << o.out;
     const std::string a = readWholeFile(dir + "/a.json"), b = readWholeFile(dir + "/b.json");

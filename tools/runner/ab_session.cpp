@@ -13,6 +13,7 @@
 #include "machine.h"
 #include "run.h"
 #include "session.h"
+#include "store_command.h"
 
 std::vector<AbSlot> abSessionOrder(int pairs, bool random, unsigned long seed) {
     std::vector<AbSlot> order;
@@ -186,5 +187,6 @@ int runAbSession(const RunnerOptions& options) {
     const int status = compareAbRuns(options, context, a, b, out, err);
     std::fputs(out.c_str(), stdout);
     if (!err.empty()) say("%s", err.c_str());
-    return status;
+    // Stored and reported after the files are written.
+    return finishAbSession(options, context, a, b, status);
 }

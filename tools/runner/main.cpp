@@ -14,6 +14,7 @@
 #include "results.h"
 #include "run.h"
 #include "session.h"
+#include "store_command.h"
 #include "stress_run.h"
 
 namespace {
@@ -57,8 +58,9 @@ int main(int argc, char** argv) {
         const int status = compareResultFiles(options, out, err);
         std::fputs(out.c_str(), stdout);
         if (!err.empty()) say("%s", err.c_str());
-        return status;
+        return reportComparison(options, status);
     }
+    if (isStoreCommand(options)) return runStoreCommand(options);
     installInterruptHandlers();
     removeStaleTempDirs();
     // Found out now rather than after the runs.
@@ -131,6 +133,8 @@ int main(int argc, char** argv) {
     if (options.repeat > 1 && !runs.empty()) std::fputs(formatSummary(runs, options.untilPrecisePercent).c_str(), stdout);
     // The finished runs are kept even when a later one failed.
     const std::string notWritten = writeResultFiles(options, context, runs);
+    // Stored after the files are written, whatever happened to the runs.
+    const int storeStatus = finishRunSet(options, context, runs);
     if (!failure.empty()) {
         if (!runs.empty() && notWritten.empty())
             say("the %zu finished run(s) before the failure are in the files asked for\n",
@@ -142,5 +146,5 @@ int main(int argc, char** argv) {
     if (!notWritten.empty()) return fail("", context.ownXvfb);
     // --until-precise that --repeat stopped short of its plan has not judged the precision.
     if (options.untilPrecisePercent > 0.0 && !planReached(runs, options.untilPrecisePercent)) return kExitCannotJudge;
-    return 0;
+    return storeStatus;
 }

@@ -40,6 +40,7 @@ bool setResolution(const std::string& text, RunnerOptions& o, std::string& error
     for (int i = 0; i <= kFullScreenIndex; ++i) {
         if (text != resolutionName(i)) continue;
         o.resolutionIndex = i;
+        o.resolutionGiven = true;
         o.width = i == kFullScreenIndex ? 0 : resolutionTable[i].width;
         o.height = i == kFullScreenIndex ? 0 : resolutionTable[i].height;
         return true;
@@ -186,6 +187,42 @@ bool setAbOrder(const std::string& text, RunnerOptions& o, std::string& error) {
     return false;
 }
 
+bool setStore(const std::string& text, RunnerOptions& o, std::string& error) {
+    if (text.empty()) {
+        error = "--store needs a file, a postgresql:// URL or none";
+        return false;
+    }
+    o.store = text;
+    o.storeGiven = true;
+    return true;
+}
+
+bool addLabel(const std::string& text, RunnerOptions& o, std::string& error) {
+    const size_t equals = text.find('=');
+    if (equals == std::string::npos || equals == 0) {
+        error = "--label " + text + ": give key=value, for example --label driver=24.2.1";
+        return false;
+    }
+    o.labels.emplace_back(text.substr(0, equals), text.substr(equals + 1));
+    return true;
+}
+
+// The first file; more follow as plain words.
+bool addImportFile(const std::string& text, RunnerOptions& o, std::string&) {
+    o.importFiles.push_back(text);
+    return true;
+}
+
+bool setReport(const std::string& text, RunnerOptions& o, std::string& error) {
+    if (!endsWith(text, ".html")) {
+        error = "--report " + text + ": name an .html file";
+        return false;
+    }
+    o.reportPath = text;
+    return true;
+}
+
+bool setHistory(const std::string&, RunnerOptions& o, std::string&) { return o.history = true; }
 bool setDemo(const std::string&, RunnerOptions& o, std::string&) { return o.demo = true; }
 bool setWarmup(const std::string&, RunnerOptions& o, std::string&) { return o.warmup = true; }
 bool setForce(const std::string&, RunnerOptions& o, std::string&) { return o.force = true; }
@@ -264,6 +301,20 @@ const OptionEntry kOptions[] = {
      "an A/B session's order of each pair: abba (A B, B A, ...;\nthe default), random or random:SEED"},
     {"allow-missing-pictures", 0, nullptr, setAllowMissing,
      "score a run even when the program says pictures are missing\n(it draws those surfaces white)"},
+    {"store", 0, "URL", setStore,
+     "keep results in this store: an SQLite file, a\npostgresql://... URL, or none (default: the file\n"
+     "qor-dozar/results.sqlite in $XDG_DATA_HOME)"},
+    {"label", 0, "KEY=VALUE", addLabel,
+     "store the results with this label (several: one each);\nwith --history, show only results that carry it"},
+    {"import", 0, "FILE...", addImportFile, "store these --json result files (schema 3 and newer);\nruns nothing"},
+    {"history", 0, nullptr, setHistory,
+     "list the stored results over time, overall and per scene,\nand the changes found in them; filter with --machine,\n"
+     "--renderer, --resolution and --label; runs nothing"},
+    {"machine", 0, "ID", setText<&RunnerOptions::machineFilter>, "with --history: only this machine's results"},
+    {"renderer", 0, "TEXT", setText<&RunnerOptions::rendererFilter>,
+     "with --history: only renderers whose name holds TEXT"},
+    {"report", 0, "FILE", setReport,
+     "also write an HTML page of the runs, the stress run, the\ncomparison or the history (one file, opens from disk)"},
     {"help", 'h', nullptr, setHelp, "print this text and exit"},
     {"version", 'V', nullptr, setVersion, "print the version and exit"},
 };
@@ -366,6 +417,7 @@ bool parseOptions(int argc, const char* const* argv, RunnerOptions& options, std
     bool afterScreenshotTimes = false;
     bool afterCompare = false;
     std::vector<std::string> given;  // the options' long names, in order
+    bool afterImport = false;
     int code;
     while ((code = getopt_long(argc, args.data(), shortOptions.c_str(), longOptions.data(), nullptr)) != -1) {
         if (code == '?' && optopt >= 256) {
@@ -383,6 +435,10 @@ bool parseOptions(int argc, const char* const* argv, RunnerOptions& options, std
         }
         if (code == 1 && afterCompare && options.compare.size() < 2) {
             options.compare.push_back(optarg);
+            continue;
+        }
+        if (code == 1 && afterImport) {
+            options.importFiles.push_back(optarg);
             continue;
         }
         if (code == 1) {
@@ -404,6 +460,7 @@ bool parseOptions(int argc, const char* const* argv, RunnerOptions& options, std
         given.push_back(entry->name);
         afterScreenshotTimes = entry->apply == addScreenshotTimes;
         afterCompare = entry->apply == addCompareFile;
+        afterImport = entry->apply == addImportFile;
     }
 
     std::sort(options.screenshotTimes.begin(), options.screenshotTimes.end());
@@ -439,6 +496,23 @@ bool parseOptions(int argc, const char* const* argv, RunnerOptions& options, std
     }
     if (!options.help && !options.version) error = idleOption(options, given);
     if (!error.empty()) return false;
+    if (!options.importFiles.empty() || options.history) {
+        if (!options.importFiles.empty() && options.history) error = "--import and --history are two commands: give one";
+        else if (!options.compare.empty()) error = "--compare runs nothing and stores nothing: leave out --import and --history";
+        else if (options.stressMs > 0 || options.demo) error = "--import and --history run nothing: leave out --stress and --demo";
+        else if (options.store == "none") error = "--store none keeps no results to import into or list";
+        else if (!options.importFiles.empty() && !options.reportPath.empty())
+            error = "--report shows runs, a comparison or a history: --import makes none of them";
+        if (!error.empty()) return false;
+    }
+    if ((!options.machineFilter.empty() || !options.rendererFilter.empty()) && !options.history) {
+        error = "--machine and --renderer filter --history";
+        return false;
+    }
+    if (options.demo && !options.reportPath.empty()) {
+        error = "--report shows a benchmark run's results, and a demo run has none: leave out --demo";
+        return false;
+    }
     if (options.offscreen) {
         // The off-screen program plays one benchmark run with no window to look at.
         if (options.demo) error = "--offscreen plays benchmark runs only: leave out --demo";
