@@ -64,7 +64,7 @@ RunFigures summarizeFrames(const std::vector<FrameStamp>& frames) {
         std::sort(sorted.begin(), sorted.end());
         const double median = sorted.size() % 2 == 1 ? sorted[sorted.size() / 2]
                                                      : (sorted[sorted.size() / 2 - 1] + sorted[sorted.size() / 2]) / 2.0;
-        run.hitches += long(sorted.end() - std::upper_bound(sorted.begin(), sorted.end(), 2.0 * median));
+        run.hitches += long(sorted.end() - std::upper_bound(sorted.begin(), sorted.end(), kHitchFactor * median));
     }
     for (SceneFigures& scene : run.scenes)
         if (scene.seconds > 0.0) scene.averageFps = double(scene.frames) / scene.seconds;

@@ -32,9 +32,13 @@ struct RunFigures {
     double pointOnePercentTimeLowFps = 0.0;
     double secondsInSlowFrames = 0.0;   // time spent in frames over kSlowFrameMs
     double longestFrameMs = 0.0;
-    long hitches = 0;                   // frames over twice their own scene's median frame time
+    long hitches = 0;                   // frames over kHitchFactor times their own scene's median frame time
     SceneFigures scenes[kSceneCount];   // scene 1 at index 0
 };
+
+// A frame that missed one refresh lasts two refresh periods where its scene's lasted one: the
+// middle between them marks a hitch.
+constexpr double kHitchFactor = 1.5;
 
 // A frame this long (ms) is one a person sees as a stop: under 20 frames/s.
 constexpr double kSlowFrameMs = 50.0;

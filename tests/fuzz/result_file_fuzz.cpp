@@ -1,5 +1,6 @@
 // Any text as a result file for --compare: it is read or refused, never a crash, a hang or
-// an exception; what is read holds only positive finite rates, and compares with itself.
+// an exception; what is read holds only positive finite rates (0 for a scene without
+// frames), and compares with itself.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -9,9 +10,9 @@
 
 namespace {
 
-bool sound(const std::vector<double>& rates) {
+bool sound(const std::vector<double>& rates, bool zeroAllowed = false) {
     for (double r : rates)
-        if (!std::isfinite(r) || !(r > 0.0)) return false;
+        if (!std::isfinite(r) || !(r > 0.0 || (zeroAllowed && r == 0.0))) return false;
     return true;
 }
 
@@ -27,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }
     if (!sound(set.overallFps)) __builtin_trap();
     for (const std::vector<double>& scene : set.sceneFps)
-        if (!sound(scene) || scene.size() > set.overallFps.size()) __builtin_trap();
+        // 0 where a run drew no frames in the scene: one rate per run.
+        if (!sound(scene, true) || scene.size() != set.overallFps.size()) __builtin_trap();
     // A set against itself: no row may be faster or slower.
     const ComparisonTable table = compareSets(set, set);
     if (table.overall.verdict == Verdict::Faster || table.overall.verdict == Verdict::Slower) __builtin_trap();

@@ -155,7 +155,7 @@ TEST(FrameStatistics, SmallSeriesGivesEveryFigure) {
     EXPECT_NEAR(f.onePercentLowFps, 100.0, 1e-9);
     EXPECT_NEAR(f.pointOnePercentLowFps, 50.0, 1e-9);
     EXPECT_NEAR(f.longestFrameMs, 50.0, 1e-9);
-    EXPECT_EQ(f.hitches, 1) << "20 ms is twice the scene's median, not more";
+    EXPECT_EQ(f.hitches, 10) << "20 ms and 50 ms are over 1.5 times the scene's 10 ms";
     // 1 % of the 10.13 s is filled by the 50 ms frame and three of 20 ms; 0.1 % by the 50 ms.
     EXPECT_NEAR(f.onePercentTimeLowFps, 50.0, 1e-9);
     EXPECT_NEAR(f.pointOnePercentTimeLowFps, 20.0, 1e-9);
@@ -215,6 +215,14 @@ TEST(FrameStatistics, LowsThatCountTime) {
              return f;
          }(),
          100.0, 0.5, 0.5, 2.0, 1},
+        // At 50 Hz a frame that missed one refresh lasts 40 ms, exactly twice the median: a hitch.
+        {"three missed refreshes at 50 Hz",
+         [] {
+             std::vector<std::pair<double, int>> f(3000, {20.0, 1});
+             for (int i : {100, 1500, 2900}) f[i].first = 40.0;
+             return f;
+         }(),
+         50.0, 50.0, 25.0, 0.0, 3},
         // The old count against the run's median took all of a slow scene's frames for hitches.
         {"a slow scene, steady in itself",
          [] {
@@ -284,7 +292,7 @@ TEST(RunReport, TableRendererHonestTimingAndWarnings) {
     const std::string report = formatRunReport(run);
     for (const char* part : {"Scene   Frames  Average FPS  Slowest frame ms\n", "    4 ", "45.00\n", "1 % low 100.0 FPS",
                              "0.1 % low 22.2 FPS", "By time: 1 % of the run below 100.0 FPS, 0.1 % below 22.2 FPS; 0.00 s in frames over 50 ms",
-                             "Longest frame 45.00 ms; 22 hitches (frames over twice their scene's median); median frame 10.00 ms",
+                             "Longest frame 45.00 ms; 22 hitches (frames over 1.5 times their scene's median); median frame 10.00 ms",
                              "Measured run length 107.512 s", "Renderer: Fast GPU, OpenGL 1.4 Test, Maker\n"})
         EXPECT_NE(report.find(part), std::string::npos) << part << " in\n" << report;
     EXPECT_EQ(report.find("Warning"), std::string::npos) << report;
@@ -373,7 +381,9 @@ TEST(ResultFiles, CsvQuotesTextAndHasOneColumnPerHeader) {
     ResultsContext context{"800x600", ":0", false, {"CPU, with comma \"quoted\"", 4, "Linux"}};
     const std::vector<FrameStamp> frames = steadyFilm(10.0);
     const std::string csv = formatCsv(context, {loggedRun(long(frames.size()), frames)});
-    EXPECT_NE(csv.find(",\"CPU, with comma \"\"quoted\"\"\",4,Linux,:0,no,3\n"), std::string::npos) << csv;
+    EXPECT_NE(csv.find(",\"CPU, with comma \"\"quoted\"\"\",4,Linux,:0,no," + std::to_string(kResultsSchemaVersion) + "\n"),
+              std::string::npos)
+        << csv;
     std::istringstream lines(csv);
     std::string header, row;
     std::getline(lines, header);
@@ -415,7 +425,8 @@ TEST(Machine, CpuInfoAndIsoDates) {
 
 // A result file of runs with these overall frame rates (as scores over 107.5 s) and scene n
 // at n times the rate.
-std::string resultFile(const std::string& resolution, const std::string& renderer, const std::vector<double>& fps) {
+std::string resultFile(const std::string& resolution, const std::string& renderer, const std::vector<double>& fps,
+                       int changedScene = 0, double sceneFactor = 1.0) {
     std::string text = "{\"schema_version\": 3, \"resolution\": \"" + resolution + "\", \"machine\": {\"renderer\": \"" +
                        renderer + "\"}, \"runs\": [";
     for (size_t i = 0; i < fps.size(); ++i) {
@@ -426,7 +437,7 @@ std::string resultFile(const std::string& resolution, const std::string& rendere
                 ", \"scenes\": [";
         for (int s = 1; s <= kSceneCount; ++s)
             text += std::string(s > 1 ? "," : "") + "{\"scene\": " + std::to_string(s) +
-                    ", \"average_fps\": " + std::to_string(fps[i] * s) + "}";
+                    ", \"average_fps\": " + std::to_string(fps[i] * s * (s == changedScene ? sceneFactor : 1.0)) + "}";
         text += "]}";
     }
     return text + "]}";
@@ -445,6 +456,9 @@ TEST(Compare, WelchVerdictsOnBuiltSamples) {
         {"too few runs on one side", {100, 101}, {110, 111, 112}, Verdict::NeedsMoreRuns},
         {"identical runs, a real gap", {100, 100, 100}, {101, 101, 101}, Verdict::Faster},
         {"identical runs, no gap", {100, 100, 100}, {100, 100, 100}, Verdict::NoClearDifference},
+        // A vsync cap: runs that agree to the frame are not certain of a one-frame gap.
+        {"one frame apart, no spread", {6450 / 107.5, 6450 / 107.5, 6450 / 107.5},
+         {6449 / 107.5, 6449 / 107.5, 6449 / 107.5}, Verdict::NoClearDifference},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -459,14 +473,50 @@ TEST(Compare, WelchVerdictsOnBuiltSamples) {
         EXPECT_GE(result.test.highPercent, result.differencePercent);
     }
     const Comparison c = compareSamples({100, 100, 100}, {110, 110, 110});
-    EXPECT_DOUBLE_EQ(c.medianA, 100.0);
-    EXPECT_DOUBLE_EQ(c.medianB, 110.0);
+    EXPECT_NEAR(c.meanA, 100.0, 1e-9);
+    EXPECT_NEAR(c.meanB, 110.0, 1e-9);
     EXPECT_NEAR(c.differencePercent, 10.0, 1e-9);
-    // The difference is of geometric means, so its sign is the verdict's: B's median is
-    // higher here, its runs as a whole are not.
+    // The difference is the ratio of the two means printed beside it, though B's median is higher.
     const Comparison mixed = compareSamples({100, 100, 100}, {99, 100.5, 100.5});
-    EXPECT_GT(mixed.medianB, mixed.medianA);
+    EXPECT_NEAR(mixed.meanB, std::cbrt(99 * 100.5 * 100.5), 1e-9);
+    EXPECT_NEAR(mixed.differencePercent, 100.0 * (mixed.meanB / mixed.meanA - 1.0), 1e-12);
     EXPECT_LT(mixed.differencePercent, 0.0);
+}
+
+// Runs with and without scene rows in one file: one rate per run in every scene, 0 for none;
+// a pilot run of --until-precise is left out.
+TEST(Compare, RunsWithAndWithoutScenesKeepOneRatePerRun) {
+    ResultSet set;
+    std::string error;
+    ASSERT_TRUE(parseResultSet("{\"schema_version\": 3, \"resolution\": \"800x600\", \"runs\": [{\"score\": 3440}, "
+                               "{\"score\": 3450, \"scenes\": [{\"scene\": 2, \"average_fps\": 20.5}]}, {\"score\": 3460}, "
+                               "{\"score\": 2000, \"pilot\": true}]}",
+                               set, error))
+        << error;
+    EXPECT_EQ(set.sceneFps[1], (std::vector<double>{0.0, 20.5, 0.0}));
+    EXPECT_EQ(set.pilotRuns, 1) << "--until-precise's pilot counts in no row";
+    EXPECT_EQ(set.sceneFps[0], (std::vector<double>{0.0, 0.0, 0.0}));
+    const ComparisonTable table = compareSets(set, set);
+    EXPECT_EQ(table.overall.verdict, Verdict::NoClearDifference);
+    EXPECT_TRUE(table.hasScene[1]);
+    EXPECT_FALSE(table.hasScene[0]);
+    EXPECT_EQ(table.scenes[1].verdict, Verdict::NeedsMoreRuns);
+}
+
+// A run far outside its side is a stall: it is left out (never half a side), noise is not.
+TEST(Compare, StallsAreFarOutsideTheirSide) {
+    const struct {
+        const char* name;
+        std::vector<double> rates;
+        std::vector<bool> far;
+    } cases[] = {
+        {"one run at half speed", {100, 101, 50, 99, 100}, {false, false, true, false, false}},
+        {"one throttled run, 20 % down", {100, 101, 80, 99, 100}, {false, false, true, false, false}},
+        {"4 % noise", {100, 104, 96, 101, 97}, {false, false, false, false, false}},
+        {"two of three apart: no side is the rest", {100, 50, 200}, {false, false, false}},
+        {"two stalls in five", {50, 100, 101, 99, 45}, {true, false, false, false, true}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(farOutside(c.rates), c.far) << c.name;
 }
 
 TEST(Compare, StudentsTAtFractionalDegrees) {
@@ -515,36 +565,70 @@ TEST(Compare, MedianIntervalFromOrderStatistics) {
     EXPECT_GE(m.coverage, 0.95);
 }
 
-// Scene rows speak only once the overall row found a difference, and then corrected together.
-TEST(Compare, SceneRowsBehindTheOverallRowAndCorrectedTogether) {
+// The overall row and the scene rows are one family: a scene alone is found, weak evidence in
+// nine scenes is not, and every interval agrees with its verdict.
+TEST(Compare, AllRowsOneFamilyIntervalsAgreeWithVerdicts) {
     const std::vector<double> a = {100, 102, 98, 101, 99};
     std::vector<double> slightlyMore;
     for (double v : a) slightlyMore.push_back(v * 1.03);
     ASSERT_EQ(compareSamples(a, slightlyMore).verdict, Verdict::Faster) << "alone, each scene would be faster";
     ResultSet before, after;
-    for (double v : a) {
-        before.overallFps.push_back(v);
-        after.overallFps.push_back(v * 1.2);
+    for (size_t i = 0; i < a.size(); ++i) {
+        double sceneA[kSceneCount], sceneB[kSceneCount];
+        for (int s = 0; s < kSceneCount; ++s) {
+            sceneA[s] = a[i];
+            sceneB[s] = slightlyMore[i];
+        }
+        addRun(before, a[i], sceneA);
+        addRun(after, a[i] * 1.2, sceneB);
     }
-    for (int s = 0; s < kSceneCount; ++s) {
-        before.sceneFps[s] = a;
-        after.sceneFps[s] = slightlyMore;
-    }
+    auto agree = [](const Comparison& c) {
+        const bool decided = c.verdict == Verdict::Faster || c.verdict == Verdict::Slower;
+        EXPECT_EQ(decided, c.lowPercent > 0.0 || c.highPercent < 0.0) << verdictText(c.verdict);
+        EXPECT_LE(c.level, kSignificance);
+    };
     ComparisonTable table = compareSets(before, after);
     EXPECT_EQ(table.overall.verdict, Verdict::Faster);
-    EXPECT_TRUE(table.scenesJudged);
-    for (int s = 0; s < kSceneCount; ++s) EXPECT_EQ(table.scenes[s].verdict, Verdict::NoClearDifference) << s + 1;
-
-    // One scene far faster is found among the nine.
+    for (int s = 0; s < kSceneCount; ++s) {
+        EXPECT_EQ(table.scenes[s].verdict, Verdict::NoClearDifference) << s + 1;
+        // The scene's own 95 % interval leaves out 0; the one printed, at its tested level, does not.
+        EXPECT_GT(table.scenes[s].test.lowPercent, 0.0);
+        agree(table.scenes[s]);
+    }
+    // One scene far faster is found among the nine, with the overall row unchanged too.
     for (double& v : after.sceneFps[2]) v *= 1.5;
-    table = compareSets(before, after);
-    EXPECT_EQ(table.scenes[2].verdict, Verdict::Faster);
-    // With the overall row the same, no scene row is judged.
     after.overallFps = before.overallFps;
     table = compareSets(before, after);
     EXPECT_EQ(table.overall.verdict, Verdict::NoClearDifference);
-    EXPECT_FALSE(table.scenesJudged);
-    EXPECT_EQ(table.scenes[2].verdict, Verdict::NoClearDifference);
+    EXPECT_EQ(table.scenes[2].verdict, Verdict::Faster);
+    EXPECT_EQ(table.scenes[3].verdict, Verdict::NoClearDifference);
+    agree(table.overall);
+    for (const Comparison& scene : table.scenes) agree(scene);
+}
+
+// Runs of one A/B session go pair by pair: a drift shared by the two runs of each pair cancels.
+TEST(Compare, PairsOfOneSessionCancelADrift) {
+    ResultSet a, b;
+    a.sessionId = b.sessionId = "s1";
+    a.sessionSide = "A";
+    b.sessionSide = "B";
+    // Each pair 3 % slower than the one before; B 1 % faster within each pair, give or take 0.1 %.
+    const double jitter[] = {0.999, 1.001, 1.0, 0.9995, 1.0005, 1.0};
+    for (int k = 0; k < 6; ++k) {
+        const double level = 100.0 * std::pow(0.97, k);
+        addRun(a, level, nullptr, k + 1);
+        addRun(b, level * 1.01 * jitter[k], nullptr, k + 1);
+    }
+    ComparisonTable table = compareSets(a, b);
+    EXPECT_TRUE(table.paired);
+    EXPECT_EQ(table.overall.verdict, Verdict::Faster);
+    EXPECT_NEAR(table.overall.differencePercent, 1.0, 0.1);
+    EXPECT_EQ(table.overall.test.degreesOfFreedom, 5.0);
+    // The same runs as two piles: the drift drowns the 1 %.
+    b.sessionId = "another";
+    table = compareSets(a, b);
+    EXPECT_FALSE(table.paired);
+    EXPECT_EQ(table.overall.verdict, Verdict::NoClearDifference);
 }
 
 class CompareFiles : public ::testing::Test {
@@ -579,20 +663,22 @@ TEST_F(CompareFiles, VerdictsPerSceneAndOverallExitZero) {
 
     EXPECT_EQ(compare(before, faster), 0) << err;
     EXPECT_NE(out.find("scene 4 "), std::string::npos) << out;
-    EXPECT_NE(out.find("overall           100.00        120.00     +20.00 %  +18.44 to +21.58 %  faster\n"),
+    EXPECT_NE(out.find("overall           100.00        120.00    +20.00 %      +18.33 to +21.69 %  faster\n"),
               std::string::npos)
         << out;
     EXPECT_NE(out.find("in at most 5 % of comparisons"), std::string::npos) << out;
     EXPECT_EQ(compare(faster, before), 0);
-    EXPECT_NE(out.find("overall           120.00        100.00     -16.67 %  -17.75 to -15.57 %  slower\n"),
+    EXPECT_NE(out.find("overall           120.00        100.00    -16.67 %      -17.83 to -15.49 %  slower\n"),
               std::string::npos)
         << out;
     EXPECT_EQ(compare(before, same), 0);
     EXPECT_NE(out.find("no clear difference\n"), std::string::npos) << out;
     EXPECT_EQ(out.find("  faster\n"), std::string::npos) << out;
     // What the runs could have found, and what would find 2 %.
-    EXPECT_NE(out.find("No clear difference overall: these runs find a difference of"), std::string::npos) << out;
-    EXPECT_NE(out.find("runs a side would find a 2 % difference at the noise observed"), std::string::npos) << out;
+    EXPECT_NE(out.find("No clear difference overall: these runs find a slowdown of 1.7"), std::string::npos) << out;
+    EXPECT_NE(out.find("for the noise's own uncertainty) would find a 2 % slowdown at the noise observed"),
+              std::string::npos)
+        << out;
     EXPECT_EQ(compare(before, few), 0);
     EXPECT_NE(out.find("The comparison needs more runs: at least 3 on each side"), std::string::npos) << out;
     EXPECT_NE(out.find("needs more runs\n"), std::string::npos) << out;
@@ -625,7 +711,7 @@ TEST_F(CompareFiles, InvalidRunsAreLeftOutAndCounted) {
     const std::string after = file("b.json", withStall);
     EXPECT_EQ(compare(before, after), 0) << err;
     EXPECT_NE(out.find("(3 runs, 1 invalid left out, GPU)"), std::string::npos) << out;
-    EXPECT_NE(out.find("overall           100.00        100.20      +0.07 %"), std::string::npos) << out;
+    EXPECT_NE(out.find("overall           100.00        100.07     +0.07 %"), std::string::npos) << out;
     EXPECT_NE(out.find("  no clear difference\n"), std::string::npos) << out;
 }
 
@@ -671,7 +757,7 @@ TEST_F(CompareFiles, BadInputsAreRefusedWithOneLine) {
         {"not JSON", file("bad.json", "{\"runs\": [1, 2,"), "malformed JSON"},
         {"JSON without runs", file("other.json", "{\"score\": 3}"), "holds no runs"},
         {"no schema_version", edited("noschema.json", "\"schema_version\": 3, ", ""), "no schema_version"},
-        {"a newer schema", edited("newer.json", "\"schema_version\": 3", "\"schema_version\": 4"), "newer dozar-run"},
+        {"a newer schema", edited("newer.json", "\"schema_version\": 3", "\"schema_version\": 5"), "newer dozar-run"},
         {"a run without a score", file("noscore.json", "{\"schema_version\": 3, \"resolution\": \"800x600\", "
                                                      "\"runs\": [{\"average_fps\": 3}]}"),
          "run 1 has no positive whole score"},
@@ -703,42 +789,76 @@ TEST_F(CompareFiles, BadInputsAreRefusedWithOneLine) {
     }
 }
 
+// The gate decides on the bound of the difference, one rule for the status and the JUnit file.
 TEST_F(CompareFiles, FailIfSlowerAndJunitForCi) {
     const std::string before = file("a.json", resultFile("800x600", "GPU", {100, 101, 99, 100}));
     const std::string slower = file("b.json", resultFile("800x600", "GPU", {95, 96, 94, 95}));
     RunnerOptions options;
     options.compare = {before, slower};
     options.junitPath = dir + "/rows.xml";
+    auto junit = [&] {
+        std::ifstream xml(options.junitPath);
+        std::stringstream text;
+        text << xml.rdbuf();
+        return text.str();
+    };
     EXPECT_EQ(compare(options), 0) << "without --fail-if-slower the verdict does not change the status";
+    // 5 % slower, known to about +-1.5 %: past 2 % and 3 % surely, past 4.9 % not.
     const struct {
         double percent;
         int status;
-    } cases[] = {{2.0, kExitSlower}, {4.9, kExitSlower}, {5.1, 0}, {50.0, 0}};
+    } cases[] = {{2.0, kExitSlower}, {3.0, kExitSlower}, {4.9, 0}, {50.0, 0}};
     for (const auto& c : cases) {
         options.failIfSlowerPercent = c.percent;
         EXPECT_EQ(compare(options), c.status) << c.percent << " %: " << err;
+        EXPECT_EQ(junit().find("failures=\"0\"") == std::string::npos, c.status == kExitSlower) << junit();
     }
     options.failIfSlowerPercent = 2.0;
     compare(options);
-    EXPECT_NE(err.find("slower than A by 5.00 %, more than the 2 % allowed"), std::string::npos) << err;
-    EXPECT_NE(out.find("overall"), std::string::npos) << "the table is printed as well";
-    std::ifstream xml(options.junitPath);
-    std::stringstream text;
-    text << xml.rdbuf();
-    EXPECT_NE(text.str().find("tests=\"10\" failures=\"10\""), std::string::npos) << text.str();
-    EXPECT_NE(text.str().find("<testcase classname=\"dozar-run.compare\" name=\"overall\"><failure message=\""),
+    EXPECT_NE(err.find("B is slower than A by more than the 2 % allowed: overall at least 3.86 % (one-sided 95.5 %)"),
               std::string::npos)
-        << text.str();
+        << err;
+    EXPECT_NE(out.find("overall"), std::string::npos) << "the table is printed as well";
+    EXPECT_NE(junit().find("tests=\"10\" failures=\"10\""), std::string::npos) << junit();
+    EXPECT_NE(junit().find("<testcase classname=\"dozar-run.compare\" name=\"overall\"><failure message=\""),
+              std::string::npos)
+        << junit();
 
-    // Faster is no failure, and too few runs are skipped.
+    // One scene alone 30 % slower fails the gate, in the status and in that scene's case alone.
+    options.compare = {before, file("s.json", resultFile("800x600", "GPU", {100.5, 99.5, 100.2, 100.1}, 4, 0.7))};
+    EXPECT_EQ(compare(options), kExitSlower) << err;
+    EXPECT_NE(err.find("scene 4 at least"), std::string::npos) << err;
+    EXPECT_NE(junit().find("failures=\"1\""), std::string::npos) << junit();
+    EXPECT_NE(junit().find("name=\"scene 4\"><failure"), std::string::npos) << junit();
+
+    // Faster is no failure; runs that agree to the frame are not certain of a one-frame gap.
     options.compare = {slower, before};
     EXPECT_EQ(compare(options), 0) << err;
-    options.compare = {before, file("c.json", resultFile("800x600", "GPU", {50, 51}))};
+    options.failIfSlowerPercent = 0.01;
+    options.compare = {file("v1.json", resultFile("800x600", "GPU", {6450 / 107.5, 6450 / 107.5, 6450 / 107.5})),
+                       file("v2.json", resultFile("800x600", "GPU", {6449 / 107.5, 6449 / 107.5, 6449 / 107.5}))};
     EXPECT_EQ(compare(options), 0) << err;
-    std::ifstream few(options.junitPath);
-    std::stringstream fewText;
-    fewText << few.rdbuf();
-    EXPECT_NE(fewText.str().find("failures=\"0\" errors=\"0\" skipped=\"10\""), std::string::npos) << fewText.str();
+    EXPECT_EQ(out.find("  slower\n"), std::string::npos) << out;
+
+    // Too few runs: the gate cannot judge, and says so in its own status and the JUnit file.
+    options.compare = {before, file("c.json", resultFile("800x600", "GPU", {50, 51}))};
+    EXPECT_EQ(compare(options), kExitCannotJudge) << err;
+    EXPECT_NE(err.find("--fail-if-slower cannot judge"), std::string::npos) << err;
+    EXPECT_NE(junit().find("failures=\"0\" errors=\"1\" skipped=\"9\""), std::string::npos) << junit();
+    EXPECT_NE(junit().find("name=\"overall\"><error message=\"cannot judge"), std::string::npos) << junit();
+}
+
+// A stall is named and left out of every row: it neither hides nor swings the difference.
+TEST_F(CompareFiles, AStalledRunIsNamedAndLeftOut) {
+    const std::string stalled = file("a.json", resultFile("800x600", "GPU", {100, 101, 50, 99, 100}));
+    const std::string slower = file("b.json", resultFile("800x600", "GPU", {95, 96, 94, 95, 95.5}));
+    EXPECT_EQ(compare(stalled, slower), 0) << err;
+    EXPECT_NE(out.find("Left out of every row, far outside the rest of its side (a stall or a throttled run): "
+                       "A run 3 (50 % below its side's median)."),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("overall           100.00         95.10     -4.90 %"), std::string::npos) << out;
+    EXPECT_NE(out.find("  slower\n"), std::string::npos) << out;
 }
 
 TEST(JsonReader, ValuesEscapesAndMalformedText) {

@@ -160,6 +160,46 @@ TEST_F(RunnerFailures, OffscreenRunsThroughTheProgramsOwnMode) {
     }
 }
 
+// An A/B session: one program under two environments, interleaved, each run under its side,
+// both files written and the two compared pair by pair. The fake loses 0.5 % a run, and B is 3 %
+// faster: a drift that all of A then all of B would show as B slower.
+TEST_F(RunnerFailures, AnAbSessionInterleavesTwoEnvironmentsAndComparesPairs) {
+    const std::string program = fake(
+        "ab", "n=$(cat \"$0.count\" 2>/dev/null || echo 0); n=$((n + 1)); echo $n > \"$0.count\"; "
+              "printf '%s ' \"$DOZAR_AB_SIDE\" >> \"$0.sides\"; "
+              "score=$(( (20000 - 100 * n) * $DOZAR_AB_SPEED / 100 + n % 3 )); "
+              "printf 'Sat Dec 12 17:30:05 2026\\nResolution 640 x 480\\nAverage FPS %s\\nScore %s\\n\\n' "
+              "$(awk \"BEGIN { printf \\\"%.1f\\\", $score / 107.5 }\") $score >> score.txt");
+    const Outcome o = runner({"--offscreen", "--program", program, "--resolution", "640x480", "--repeat", "4", "--a-env",
+                              "DOZAR_AB_SIDE=A", "--a-env", "DOZAR_AB_SPEED=100", "--b-env", "DOZAR_AB_SIDE=B",
+                              "--b-env", "DOZAR_AB_SPEED=103", "--json", dir + "/a.json", "--b-json", dir + "/b.json",
+                              "--fail-if-slower", "1", "--store", "sqlite:" + dir + "/store.sqlite", "--report",
+                              dir + "/ab.html"},
+                             true);
+    EXPECT_EQ(o.status, 0) << o.err << o.out;
+    EXPECT_EQ(readWholeFile(program + ".sides"), "A B B A A B B A ");
+    // Each side stored as a run set of its own, and the page shows the pairs' comparison.
+    for (const char* side : {"A", "B"}) {
+        const Outcome stored = runner({"--history", "--store", "sqlite:" + dir + "/store.sqlite", "--label",
+                                       std::string("ab_side=") + side});
+        EXPECT_EQ(stored.status, 0) << stored.err;
+        EXPECT_NE(stored.out.find("\n1 stored result(s)\n"), std::string::npos) << side << "\n" << stored.out;
+    }
+    EXPECT_NE(readWholeFile(dir + "/ab.html").find("data-figure=\"overall-verdict\"><span class=\"verdict faster\">"),
+              std::string::npos);
+    EXPECT_NE(o.out.find("One A/B session"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("  faster\n"), std::string::npos) << o.out;
+    const std::string a = readWholeFile(dir + "/a.json"), b = readWholeFile(dir + "/b.json");
+    EXPECT_NE(a.find("\"ab_session\": {\"id\": "), std::string::npos) << a;
+    EXPECT_NE(a.find("\"side\": \"A\", \"order\": \"abba\""), std::string::npos) << a;
+    EXPECT_NE(b.find("\"side\": \"B\""), std::string::npos) << b;
+    EXPECT_NE(b.find("\"run\": 4, \"pair\": 4"), std::string::npos) << b;
+    // The two files compare pair by pair afterwards as well.
+    const Outcome again = runner({"--compare", dir + "/a.json", dir + "/b.json"});
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_NE(again.out.find("One A/B session"), std::string::npos) << again.out;
+}
+
 // Files and folders that cannot be written are found before the first run, not after it.
 TEST_F(RunnerFailures, OutputThatCannotBeWrittenIsRefusedBeforeAnyRun) {
     const std::string program = fake("notes-start", "touch \"$0.started\"; exec sleep 30");

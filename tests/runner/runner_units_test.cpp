@@ -6,8 +6,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <cstdlib>
 #include <vector>
 
+#include "ab_session.h"
 #include "contract/score_record.h"
 #include "core/resolutions.h"
 #include "options.h"
@@ -175,6 +177,17 @@ TEST(RunnerOptionsParsing, AcceptsTheDocumentedForms) {
     ASSERT_TRUE(parse({"--until-precise", "1", "--repeat", "20"}, precise, error)) << error;
     EXPECT_DOUBLE_EQ(precise.untilPrecisePercent, 1.0);
     EXPECT_EQ(precise.repeat, 20);
+    RunnerOptions ab;
+    ASSERT_TRUE(parse({"--repeat", "6", "--b-env", "LD_LIBRARY_PATH=/opt/b=1", "--a-env", "GALLIUM_DRIVER=llvmpipe",
+                       "--b-json", "b.json", "--ab-order", "random:7", "--fail-if-slower", "3"},
+                      ab, error))
+        << error;
+    EXPECT_TRUE(ab.abSession());
+    EXPECT_EQ(ab.bEnvironment, (std::vector<std::string>{"LD_LIBRARY_PATH=/opt/b=1"}));
+    EXPECT_EQ(ab.aEnvironment, (std::vector<std::string>{"GALLIUM_DRIVER=llvmpipe"}));
+    EXPECT_TRUE(ab.abRandomOrder);
+    EXPECT_EQ(ab.abSeed, 7u);
+    EXPECT_FALSE(precise.abSession());
 }
 
 TEST(RunnerOptionsParsing, RejectsBadCommandLinesSayingWhy) {
@@ -205,7 +218,7 @@ TEST(RunnerOptionsParsing, RejectsBadCommandLinesSayingWhy) {
         {{"--compare", "a", "b", "--fail-if-slower", "-1"}, "--fail-if-slower -1: give a percentage"},
         {{"--compare", "a", "b", "--fail-if-slower", "nan"}, "--fail-if-slower nan: give a percentage"},
         {{"--until-precise", "1"}, "--until-precise needs --repeat N"},
-        {{"--until-precise", "1", "--repeat", "5"}, "--until-precise needs --repeat N"},
+        {{"--until-precise", "1", "--repeat", "11"}, "--until-precise needs --repeat N, the most runs to take, 12"},
         {{"--until-precise", "0", "--repeat", "9"}, "--until-precise 0: give a percentage above 0"},
         {{"--until-precise", "1", "--repeat", "9", "--demo"}, "--until-precise repeats benchmark runs"},
         {{"--offscreen", "--demo"}, "--offscreen plays benchmark runs only"},
@@ -221,6 +234,16 @@ TEST(RunnerOptionsParsing, RejectsBadCommandLinesSayingWhy) {
         {{"--compare", "a", "b", "--offscreen"}, "--compare runs nothing: leave out --offscreen"},
         {{"--stress", "1h30"}, "--stress 1h30: give a duration"},
         {{"--stress", "5m5m"}, "--stress 5m5m: give a duration"},
+        {{"--b-env", "=x"}, "--b-env =x: give NAME=VALUE"},
+        {{"--a-env", "PATH"}, "--a-env PATH: give NAME=VALUE"},
+        {{"--b-env", "1X=2"}, "--b-env 1X=2: give NAME=VALUE"},
+        {{"--ab-order", "abab"}, "--ab-order abab: give abba, random or random:SEED"},
+        {{"--ab-order", "random:0"}, "--ab-order random:0"},
+        {{"--b-json", "b.json"}, "belong to an A/B session"},
+        {{"--b-program", "p", "--compare", "a", "b"}, "an A/B session runs both setups"},
+        {{"--b-program", "p", "--until-precise", "1", "--repeat", "9"}, "leave out --until-precise"},
+        {{"--b-env", "A=1", "--csv", "r.csv"}, "leave out --csv and --plot"},
+        {{"--b-env", "A=1", "--demo"}, "an A/B session compares benchmark runs"},
         {{"--fast"}, "unknown option --fast"},
         {{"--fast=1"}, "unknown option --fast"},
         {{"-dx"}, "unknown option -x"},
@@ -269,29 +292,82 @@ TEST(RepeatResults, SummaryAndFilesCarryTheStatistics) {
         EXPECT_NE(json.find(part), std::string::npos) << part << " in\n" << json;
 }
 
-// --until-precise: runs go on until the median's interval is tight enough, or to the cap.
-TEST(RepeatResults, UntilPreciseStopsOnceTheMedianIsKnownWellEnough) {
+// An A/B session's order: every pair one run of each side; ABBA, or drawn from a seed that
+// gives the same order again.
+TEST(AbSession, OrdersPairTheSidesAndRandomOrdersRepeatForTheirSeed) {
+    auto text = [](const std::vector<AbSlot>& order) {
+        std::string s;
+        for (const AbSlot& slot : order) s += slot.side + std::to_string(slot.pair) + " ";
+        return s;
+    };
+    EXPECT_EQ(text(abSessionOrder(3, false, 0)), "A1 B1 B2 A2 A3 B3 ");
+    const std::vector<AbSlot> drawn = abSessionOrder(40, true, 7);
+    EXPECT_EQ(text(drawn), text(abSessionOrder(40, true, 7)));
+    EXPECT_NE(text(drawn), text(abSessionOrder(40, true, 8)));
+    int aFirst = 0;
+    for (size_t i = 0; i < drawn.size(); i += 2) {
+        EXPECT_NE(drawn[i].side, drawn[i + 1].side);
+        EXPECT_EQ(drawn[i].pair, drawn[i + 1].pair);
+        aFirst += drawn[i].side == 'A';
+    }
+    EXPECT_GT(aFirst, 10) << "about half the pairs start with A";
+    EXPECT_LT(aFirst, 30);
+}
+
+// A side's variables last for its run: afterwards what was there before is back.
+TEST(AbSession, SideEnvironmentPutsBackWhatWasThere) {
+    setenv("DOZAR_AB_KEPT", "before", 1);
+    unsetenv("DOZAR_AB_NEW");
+    {
+        const SideEnvironment side({"DOZAR_AB_KEPT=during", "DOZAR_AB_NEW=x=y", "DOZAR_AB_NEW=z"});
+        EXPECT_STREQ(std::getenv("DOZAR_AB_KEPT"), "during");
+        EXPECT_STREQ(std::getenv("DOZAR_AB_NEW"), "z");
+    }
+    EXPECT_STREQ(std::getenv("DOZAR_AB_KEPT"), "before");
+    EXPECT_EQ(std::getenv("DOZAR_AB_NEW"), nullptr);
+    unsetenv("DOZAR_AB_KEPT");
+}
+
+// --until-precise: six pilot runs plan how many more to take; only those count, and a plan
+// past --repeat is said to fall short.
+TEST(RepeatResults, UntilPrecisePlansFromAPilotAndCountsTheRest) {
+    const std::vector<long> steady = {1000, 1001, 999, 1000, 1002, 998};
+    const std::vector<long> noisy = {1000, 1100, 900, 1200, 800, 1000};
     const struct {
         const char* name;
-        std::vector<long> scores;  // what the runs would score, in turn
+        std::vector<long> pilot;
         int cap;
         size_t runsTaken;
+        bool reached;
         const char* says;
     } cases[] = {
-        {"steady runs stop at the sixth", {1000, 1001, 999, 1000, 1002, 998, 1000, 1000}, 8, 6, "Precise enough after 6 runs"},
-        {"an outlier costs more runs", {1000, 1001, 999, 1000, 1002, 1300, 1000, 1001, 999, 1000}, 10, 9,
-         "Precise enough after 9 runs"},
-        {"noisy runs reach the cap", {1000, 1100, 900, 1200, 800, 1000, 1150}, 7, 7, "Not precise enough after 7 runs"},
+        {"a steady pilot asks for the six the interval needs", steady, 20, 12, true,
+         "Planned 6 valid runs for +-1 % from the spread of 6 pilot runs, and took them"},
+        {"a noisy pilot asks for more than --repeat allows", noisy, 14, 14, false,
+         "Not precise enough: +-1 % needs about"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        std::vector<long> scores = c.pilot;
+        for (int k = 0; k < 30; ++k) scores.push_back(k % 2 ? 2001 : 1999);  // after the pilot, another level
+        const std::vector<RunResult> all = runsWithScores(scores);
         std::vector<RunResult> runs;
-        const std::vector<RunResult> all = runsWithScores(c.scores);
         EXPECT_EQ(collectRuns(c.cap, [&](int n) { return all[size_t(n - 1)]; }, runs, 1.0), "");
         EXPECT_EQ(runs.size(), c.runsTaken);
+        EXPECT_EQ(planReached(runs, 1.0), c.reached);
+        for (size_t i = 0; i < runs.size(); ++i) EXPECT_EQ(runs[i].pilot, i < 6) << i;
         const std::string summary = formatSummary(runs, 1.0);
         EXPECT_NE(summary.find(c.says), std::string::npos) << summary;
-        EXPECT_NE(summary.find("95 % interval of the median score: "), std::string::npos) << summary;
+        // The figures are of the runs after the pilot alone.
+        EXPECT_NE(summary.find("Median: 2000.0"), std::string::npos) << summary;
+        EXPECT_NE(summary.find("Pilot runs (they plan the number of runs, and count in no figure): " +
+                               std::to_string(c.pilot[0])),
+                  std::string::npos)
+            << summary;
+        ResultsContext context;
+        context.resolution = "800x600";
+        EXPECT_NE(formatJson(context, runs).find("\"run\": 1, \"pilot\": true"), std::string::npos);
+        EXPECT_NE(formatJson(context, runs).find("\"median\": 2000.0"), std::string::npos);
     }
 }
 

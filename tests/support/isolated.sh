@@ -16,6 +16,8 @@ esac
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/dozar-test.XXXXXX") || exit 1
 export TMPDIR="$scratch"
+# The runner's default results store goes to the test's own directory, never the user's.
+export XDG_DATA_HOME="$scratch/data"
 xvfb_pid=""
 wm_pid=""
 finish() {

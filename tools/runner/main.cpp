@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ab_session.h"
 #include "display.h"
 #include "failure.h"
 #include "options.h"
@@ -13,6 +14,7 @@
 #include "results.h"
 #include "run.h"
 #include "session.h"
+#include "store_command.h"
 #include "stress_run.h"
 
 namespace {
@@ -56,8 +58,9 @@ int main(int argc, char** argv) {
         const int status = compareResultFiles(options, out, err);
         std::fputs(out.c_str(), stdout);
         if (!err.empty()) say("%s", err.c_str());
-        return status;
+        return reportComparison(options, status);
     }
+    if (isStoreCommand(options)) return runStoreCommand(options);
     installInterruptHandlers();
     removeStaleTempDirs();
     // Found out now rather than after the runs.
@@ -69,6 +72,7 @@ int main(int argc, char** argv) {
     // Progress goes to standard error; standard output carries the results alone.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     if (options.stressMs > 0) return runStressSession(options);
+    if (options.abSession()) return runAbSession(options);
 
     std::vector<RunResult> runs;
     ResultsContext context;
@@ -129,6 +133,8 @@ int main(int argc, char** argv) {
     if (options.repeat > 1 && !runs.empty()) std::fputs(formatSummary(runs, options.untilPrecisePercent).c_str(), stdout);
     // The finished runs are kept even when a later one failed.
     const std::string notWritten = writeResultFiles(options, context, runs);
+    // Stored after the files are written, whatever happened to the runs.
+    const int storeStatus = finishRunSet(options, context, runs);
     if (!failure.empty()) {
         if (!runs.empty() && notWritten.empty())
             say("the %zu finished run(s) before the failure are in the files asked for\n",
@@ -137,5 +143,8 @@ int main(int argc, char** argv) {
         return fail(failure, context.ownXvfb);
     }
     sayEach(notWritten);
-    return notWritten.empty() ? 0 : fail("", context.ownXvfb);
+    if (!notWritten.empty()) return fail("", context.ownXvfb);
+    // --until-precise that --repeat stopped short of its plan has not judged the precision.
+    if (options.untilPrecisePercent > 0.0 && !planReached(runs, options.untilPrecisePercent)) return kExitCannotJudge;
+    return storeStatus;
 }

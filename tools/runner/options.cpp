@@ -3,6 +3,7 @@
 #include <getopt.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -39,6 +40,7 @@ bool setResolution(const std::string& text, RunnerOptions& o, std::string& error
     for (int i = 0; i <= kFullScreenIndex; ++i) {
         if (text != resolutionName(i)) continue;
         o.resolutionIndex = i;
+        o.resolutionGiven = true;
         o.width = i == kFullScreenIndex ? 0 : resolutionTable[i].width;
         o.height = i == kFullScreenIndex ? 0 : resolutionTable[i].height;
         return true;
@@ -147,6 +149,80 @@ bool setStress(const std::string& text, RunnerOptions& o, std::string& error) {
     return true;
 }
 
+// NAME=VALUE for one side of an A/B session.
+bool addEnvironment(const std::string& text, std::vector<std::string>& list, const char* option, std::string& error) {
+    const size_t equals = text.find('=');
+    const std::string name = text.substr(0, equals);
+    const bool validName = !name.empty() && !std::isdigit(static_cast<unsigned char>(name[0])) &&
+                           std::all_of(name.begin(), name.end(), [](char c) {
+                               return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+                           });
+    if (equals == std::string::npos || !validName) {
+        error = std::string(option) + " " + text + ": give NAME=VALUE, such as LD_LIBRARY_PATH=/opt/mesa/lib";
+        return false;
+    }
+    list.push_back(text);
+    return true;
+}
+bool addAEnvironment(const std::string& text, RunnerOptions& o, std::string& error) {
+    return addEnvironment(text, o.aEnvironment, "--a-env", error);
+}
+bool addBEnvironment(const std::string& text, RunnerOptions& o, std::string& error) {
+    return addEnvironment(text, o.bEnvironment, "--b-env", error);
+}
+
+// "abba", "random" or "random:SEED".
+bool setAbOrder(const std::string& text, RunnerOptions& o, std::string& error) {
+    long seed = 0;
+    if (text == "abba" || text == "random") {
+        o.abRandomOrder = text == "random";
+        return true;
+    }
+    if (text.rfind("random:", 0) == 0 && parseLong(text.substr(7), seed) && seed > 0) {
+        o.abRandomOrder = true;
+        o.abSeed = (unsigned long)seed;
+        return true;
+    }
+    error = "--ab-order " + text + ": give abba, random or random:SEED (a whole number above 0)";
+    return false;
+}
+
+bool setStore(const std::string& text, RunnerOptions& o, std::string& error) {
+    if (text.empty()) {
+        error = "--store needs a file, a postgresql:// URL or none";
+        return false;
+    }
+    o.store = text;
+    o.storeGiven = true;
+    return true;
+}
+
+bool addLabel(const std::string& text, RunnerOptions& o, std::string& error) {
+    const size_t equals = text.find('=');
+    if (equals == std::string::npos || equals == 0) {
+        error = "--label " + text + ": give key=value, for example --label driver=24.2.1";
+        return false;
+    }
+    o.labels.emplace_back(text.substr(0, equals), text.substr(equals + 1));
+    return true;
+}
+
+// The first file; more follow as plain words.
+bool addImportFile(const std::string& text, RunnerOptions& o, std::string&) {
+    o.importFiles.push_back(text);
+    return true;
+}
+
+bool setReport(const std::string& text, RunnerOptions& o, std::string& error) {
+    if (!endsWith(text, ".html")) {
+        error = "--report " + text + ": name an .html file";
+        return false;
+    }
+    o.reportPath = text;
+    return true;
+}
+
+bool setHistory(const std::string&, RunnerOptions& o, std::string&) { return o.history = true; }
 bool setDemo(const std::string&, RunnerOptions& o, std::string&) { return o.demo = true; }
 bool setWarmup(const std::string&, RunnerOptions& o, std::string&) { return o.warmup = true; }
 bool setForce(const std::string&, RunnerOptions& o, std::string&) { return o.force = true; }
@@ -205,17 +281,40 @@ const OptionEntry kOptions[] = {
     {"plot", 0, "FILE", setPlot, "draw the frame rate over the film, one line per run\n(.png or .svg by the name)"},
     {"plot-size", 0, "WxH", setPlotSize, "with --plot: the plot's size in pixels (default 1200x600)"},
     {"compare", 0, "A.json B.json", addCompareFile,
-     "compare two --json files (before, after): per scene and\noverall medians, the difference and whether it is "
+     "compare two --json files (before, after): per scene and\noverall mean rates, the difference and whether it is "
      "real;\nruns nothing"},
     {"force", 0, nullptr, setForce, "compare even results taken at different resolutions"},
     {"fail-if-slower", 0, "PCT", setFailIfSlower,
-     "with --compare: exit with status 3 when B is slower overall\nby more than PCT %"},
+     "with --compare or an A/B session: exit with status 3 when a\nrow is slower by more than PCT % at 95 % confidence, 4 when it "
+     "cannot\njudge (under 3 runs a side)"},
     {"junit", 0, "FILE", setText<&RunnerOptions::junitPath>,
-     "with --compare: write the rows as JUnit test cases (a slower\nrow fails)"},
+     "with --compare or an A/B session: write the rows as JUnit\ntest cases (a row fails as --fail-if-slower says)"},
     {"until-precise", 0, "P", setUntilPrecise,
-     "repeat runs until the 95 % interval of the median score is\nwithin +-P %, at most --repeat N runs (6 or more)"},
+     "plan from 6 pilot runs how many more put the 95 % interval\nof the median score within +-P %, then take them, at most\n--repeat N runs in all (12 or more); exit status 4 when N\nis too few"},
+    {"b-program", 0, "PATH", setText<&RunnerOptions::bProgramPath>,
+     "an A/B session: B runs this program, A runs --program; the\nruns of the two alternate (--repeat N of each)"},
+    {"a-env", 0, "NAME=VALUE", addAEnvironment, "an A/B session: set this variable for A's runs (repeatable)"},
+    {"b-env", 0, "NAME=VALUE", addBEnvironment,
+     "an A/B session: set this variable for B's runs (repeatable),\nsuch as LD_LIBRARY_PATH of another driver build"},
+    {"b-json", 0, "FILE", setText<&RunnerOptions::bJsonPath>, "an A/B session: write B's runs (--json writes A's)"},
+    {"ab-order", 0, "ORDER", setAbOrder,
+     "an A/B session's order of each pair: abba (A B, B A, ...;\nthe default), random or random:SEED"},
     {"allow-missing-pictures", 0, nullptr, setAllowMissing,
      "score a run even when the program says pictures are missing\n(it draws those surfaces white)"},
+    {"store", 0, "URL", setStore,
+     "keep results in this store: an SQLite file, a\npostgresql://... URL, or none (default: the file\n"
+     "qor-dozar/results.sqlite in $XDG_DATA_HOME)"},
+    {"label", 0, "KEY=VALUE", addLabel,
+     "store the results with this label (several: one each);\nwith --history, show only results that carry it"},
+    {"import", 0, "FILE...", addImportFile, "store these --json result files (schema 3 and newer);\nruns nothing"},
+    {"history", 0, nullptr, setHistory,
+     "list the stored results over time, overall and per scene,\nand the changes found in them; filter with --machine,\n"
+     "--renderer, --resolution and --label; runs nothing"},
+    {"machine", 0, "ID", setText<&RunnerOptions::machineFilter>, "with --history: only this machine's results"},
+    {"renderer", 0, "TEXT", setText<&RunnerOptions::rendererFilter>,
+     "with --history: only renderers whose name holds TEXT"},
+    {"report", 0, "FILE", setReport,
+     "also write an HTML page of the runs, the stress run, the\ncomparison or the history (one file, opens from disk)"},
     {"help", 'h', nullptr, setHelp, "print this text and exit"},
     {"version", 'V', nullptr, setVersion, "print the version and exit"},
 };
@@ -280,6 +379,22 @@ std::string idleOption(const RunnerOptions& o, const std::vector<std::string>& g
     return "";
 }
 
+// What an A/B session takes and what it does not.
+bool abSessionOptionsFit(const RunnerOptions& o, std::string& error) {
+    if (!o.abSession()) {
+        if (!o.bJsonPath.empty() || o.abRandomOrder)
+            error = "--b-json and --ab-order belong to an A/B session: give --b-program, --a-env or --b-env";
+        return error.empty();
+    }
+    if (!o.compare.empty()) error = "an A/B session runs both setups; --compare compares files: give one of them";
+    else if (o.demo) error = "an A/B session compares benchmark runs: leave out --demo";
+    else if (o.stressMs > 0) error = "an A/B session plays benchmark runs, not --stress";
+    else if (o.untilPrecisePercent > 0.0) error = "an A/B session plays --repeat N pairs: leave out --until-precise";
+    else if (!o.csvPath.empty() || !o.plotPath.empty())
+        error = "an A/B session writes --json (A) and --b-json (B): leave out --csv and --plot";
+    return error.empty();
+}
+
 }  // namespace
 
 bool parseOptions(int argc, const char* const* argv, RunnerOptions& options, std::string& error) {
@@ -302,6 +417,7 @@ bool parseOptions(int argc, const char* const* argv, RunnerOptions& options, std
     bool afterScreenshotTimes = false;
     bool afterCompare = false;
     std::vector<std::string> given;  // the options' long names, in order
+    bool afterImport = false;
     int code;
     while ((code = getopt_long(argc, args.data(), shortOptions.c_str(), longOptions.data(), nullptr)) != -1) {
         if (code == '?' && optopt >= 256) {
@@ -319,6 +435,10 @@ bool parseOptions(int argc, const char* const* argv, RunnerOptions& options, std
         }
         if (code == 1 && afterCompare && options.compare.size() < 2) {
             options.compare.push_back(optarg);
+            continue;
+        }
+        if (code == 1 && afterImport) {
+            options.importFiles.push_back(optarg);
             continue;
         }
         if (code == 1) {
@@ -340,6 +460,7 @@ bool parseOptions(int argc, const char* const* argv, RunnerOptions& options, std
         given.push_back(entry->name);
         afterScreenshotTimes = entry->apply == addScreenshotTimes;
         afterCompare = entry->apply == addCompareFile;
+        afterImport = entry->apply == addImportFile;
     }
 
     std::sort(options.screenshotTimes.begin(), options.screenshotTimes.end());
@@ -353,14 +474,17 @@ bool parseOptions(int argc, const char* const* argv, RunnerOptions& options, std
         error = "--compare needs two result files written by --json";
         return false;
     }
-    if (options.compare.empty() && (options.failIfSlowerPercent >= 0.0 || !options.junitPath.empty())) {
-        error = "--fail-if-slower and --junit judge a comparison: give --compare A.json B.json";
+    if (options.compare.empty() && !options.abSession() &&
+        (options.failIfSlowerPercent >= 0.0 || !options.junitPath.empty())) {
+        error = "--fail-if-slower and --junit judge a comparison: give --compare A.json B.json (or run an A/B "
+                "session)";
         return false;
     }
-    if (options.untilPrecisePercent > 0.0 && (options.demo || options.repeat < 6)) {
+    if (!abSessionOptionsFit(options, error)) return false;
+    if (options.untilPrecisePercent > 0.0 && (options.demo || options.repeat < 12)) {
         error = options.demo ? "--until-precise repeats benchmark runs: leave out --demo"
-                             : "--until-precise needs --repeat N, the most runs to take, 6 or more (the median's "
-                               "interval needs 6 runs)";
+                             : "--until-precise needs --repeat N, the most runs to take, 12 or more (6 pilot runs to "
+                               "plan from, then 6 or more for the median's interval)";
         return false;
     }
     if (options.stressMs > 0) {
@@ -372,6 +496,23 @@ bool parseOptions(int argc, const char* const* argv, RunnerOptions& options, std
     }
     if (!options.help && !options.version) error = idleOption(options, given);
     if (!error.empty()) return false;
+    if (!options.importFiles.empty() || options.history) {
+        if (!options.importFiles.empty() && options.history) error = "--import and --history are two commands: give one";
+        else if (!options.compare.empty()) error = "--compare runs nothing and stores nothing: leave out --import and --history";
+        else if (options.stressMs > 0 || options.demo) error = "--import and --history run nothing: leave out --stress and --demo";
+        else if (options.store == "none") error = "--store none keeps no results to import into or list";
+        else if (!options.importFiles.empty() && !options.reportPath.empty())
+            error = "--report shows runs, a comparison or a history: --import makes none of them";
+        if (!error.empty()) return false;
+    }
+    if ((!options.machineFilter.empty() || !options.rendererFilter.empty()) && !options.history) {
+        error = "--machine and --renderer filter --history";
+        return false;
+    }
+    if (options.demo && !options.reportPath.empty()) {
+        error = "--report shows a benchmark run's results, and a demo run has none: leave out --demo";
+        return false;
+    }
     if (options.offscreen) {
         // The off-screen program plays one benchmark run with no window to look at.
         if (options.demo) error = "--offscreen plays benchmark runs only: leave out --demo";

@@ -1,6 +1,7 @@
 #pragma once
 // The runner's command line.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/resolutions.h"
@@ -34,6 +35,23 @@ struct RunnerOptions {
     double untilPrecisePercent = 0.0;  // stop repeating once the median's interval is this tight; 0: off
     long long stressMs = 0;        // --stress: the program's stress run for this long, 0: none
     std::string sensorRoot;        // --sensor-root for the stress run, "": the program's default
+    // An A/B session: two setups interleaved in one session, --repeat N runs of each.
+    std::string bProgramPath;              // B's program, "": the same as A's
+    std::vector<std::string> aEnvironment;  // NAME=VALUE set for A's runs alone
+    std::vector<std::string> bEnvironment;  // NAME=VALUE set for B's runs alone
+    std::string bJsonPath;                 // B's runs (--json takes A's)
+    bool abRandomOrder = false;            // a seeded random order of each pair instead of ABBA
+    unsigned long abSeed = 0;              // the random order's seed; 0: from the clock
+    bool abSession() const { return !bProgramPath.empty() || !aEnvironment.empty() || !bEnvironment.empty(); }
+    // The results store and what reads it.
+    std::string store;             // --store: "" the default SQLite file, a path, a postgresql:// URL or "none"
+    bool storeGiven = false;       // --store named: its failure is the run's failure
+    std::vector<std::pair<std::string, std::string>> labels;  // --label key=value, in order
+    std::vector<std::string> importFiles;  // --import: result files to store instead of running
+    bool history = false;          // --history: the stored series and its change points
+    std::string machineFilter, rendererFilter;  // --machine, --renderer for --history
+    bool resolutionGiven = false;  // --resolution on the command line (a --history filter)
+    std::string reportPath;        // --report: an HTML page of what the invocation made
 };
 
 // Fills options from argv (getopt_long: --name=value, --name value, short forms); on a bad

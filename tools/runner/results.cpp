@@ -15,7 +15,8 @@ std::string format(const char* pattern, double value) {
 
 std::vector<long> scoresOf(const std::vector<RunResult>& runs) {
     std::vector<long> scores;
-    for (const RunResult& run : runs) scores.push_back(run.record.score);
+    for (const RunResult& run : runs)
+        if (!run.pilot) scores.push_back(run.record.score);
     return scores;
 }
 
@@ -109,7 +110,7 @@ std::string formatRunReport(const RunResult& run) {
                       f.onePercentTimeLowFps, f.pointOnePercentTimeLowFps, f.secondsInSlowFrames, kSlowFrameMs);
         out += line;
         std::snprintf(line, sizeof line,
-                      "Longest frame %.2f ms; %ld hitches (frames over twice their scene's median); median frame %.2f ms\n",
+                      "Longest frame %.2f ms; %ld hitches (frames over 1.5 times their scene's median); median frame %.2f ms\n",
                       f.longestFrameMs, f.hitches, f.medianFrameMs);
         out += line;
         std::snprintf(line, sizeof line,
@@ -160,6 +161,10 @@ std::string formatJson(const ResultsContext& context, const std::vector<RunResul
     const MachineInfo& m = context.machine;
     std::string out = "{\n  \"schema_version\": " + std::to_string(kResultsSchemaVersion) + ",\n";
     out += "  \"resolution\": " + jsonString(context.resolution) + ",\n";
+    if (!context.abSessionId.empty())
+        out += "  \"ab_session\": {\"id\": " + jsonString(context.abSessionId) + ", \"side\": " +
+               jsonString(context.abSide) + ", \"order\": " + jsonString(context.abOrder) +
+               (context.abOrder == "random" ? ", \"seed\": " + std::to_string(context.abSeed) : std::string()) + "},\n";
     out += "  \"machine\": {\"renderer\": " + jsonString(logged ? logged->frameLog.renderer : "unknown") +
            ", \"vendor\": " + jsonString(logged ? logged->frameLog.vendor : "unknown") +
            ", \"gl_version\": " + jsonString(logged ? logged->frameLog.glVersion : "unknown") +
@@ -175,7 +180,10 @@ std::string formatJson(const ResultsContext& context, const std::vector<RunResul
         const RunFigures& f = run.figures;
         const bool has = run.hasFrameLog;
         out += n == 0 ? "\n" : ",\n";
-        out += "    {\"run\": " + std::to_string(++n) + ", \"started_at\": " + jsonString(run.startedAt) +
+        out += "    {\"run\": " + std::to_string(++n) +
+               (run.pair > 0 ? ", \"pair\": " + std::to_string(run.pair) : std::string()) +
+               (run.pilot ? ", \"pilot\": true" : "") +
+               ", \"started_at\": " + jsonString(run.startedAt) +
                ", \"date\": " + jsonString(r.date) + ", \"width\": " + std::to_string(r.width) +
                ", \"height\": " + std::to_string(r.height) + ", \"average_fps\": " + (r.averageFps.empty() ? "null" : r.averageFps) +
                ", \"score\": " + std::to_string(r.score) + ", \"seconds\": " + format("%.2f", run.seconds) +
@@ -224,7 +232,7 @@ std::string formatJson(const ResultsContext& context, const std::vector<RunResul
 MedianInterval medianScoreInterval(const std::vector<RunResult>& runs) {
     std::vector<double> scores;
     for (const RunResult& run : runs)
-        if (run.invalidReason.empty()) scores.push_back(double(run.record.score));
+        if (run.invalidReason.empty() && !run.pilot) scores.push_back(double(run.record.score));
     return medianInterval(scores);
 }
 
@@ -233,10 +241,40 @@ bool isPrecise(const std::vector<RunResult>& runs, double percent) {
     return interval.valid && interval.halfWidthPercent <= percent;
 }
 
+namespace {
+
+std::vector<double> validScores(const std::vector<RunResult>& runs, bool pilot) {
+    std::vector<double> scores;
+    for (const RunResult& run : runs)
+        if (run.invalidReason.empty() && run.pilot == pilot) scores.push_back(double(run.record.score));
+    return scores;
+}
+
+}  // namespace
+
+int plannedRuns(const std::vector<RunResult>& runs, double percent) {
+    return plannedRuns(validScores(runs, true), percent);
+}
+
+bool planReached(const std::vector<RunResult>& runs, double percent) {
+    const int planned = plannedRuns(runs, percent);
+    return planned > 0 && validScores(runs, false).size() >= size_t(planned);
+}
+
+bool inPilot(const std::vector<RunResult>& runs) { return validScores(runs, true).size() < size_t(kPilotRuns); }
+
 std::string formatSummary(const std::vector<RunResult>& runs, double untilPrecisePercent) {
     const ScoreStatistics s = summarizeScores(scoresOf(runs));
-    std::string out = "Scores:";
-    for (const RunResult& run : runs) out += " " + std::to_string(run.record.score);
+    std::string out;
+    if (!runs.empty() && runs.front().pilot) {
+        out = "Pilot runs (they plan the number of runs, and count in no figure):";
+        for (const RunResult& run : runs)
+            if (run.pilot) out += " " + std::to_string(run.record.score);
+        out += "\n";
+    }
+    out += "Scores:";
+    for (const RunResult& run : runs)
+        if (!run.pilot) out += " " + std::to_string(run.record.score);
     out += "\nMean: " + format("%.1f", s.mean) + "\nMedian: " + format("%.1f", s.median) +
            "\nRelative standard deviation: " + format("%.2f", s.relativeStandardDeviation) + " %\n";
     const MedianInterval interval = medianScoreInterval(runs);
@@ -249,12 +287,22 @@ std::string formatSummary(const std::vector<RunResult>& runs, double untilPrecis
         out += "95 % interval of the median score: needs 6 valid runs\n";
     }
     if (untilPrecisePercent > 0.0) {
-        char line[200];
-        std::snprintf(line, sizeof line,
-                      isPrecise(runs, untilPrecisePercent)
-                          ? "Precise enough after %zu runs: within +-%g %% as asked\n"
-                          : "Not precise enough after %zu runs: the interval is not within +-%g %% (raise --repeat)\n",
-                      runs.size(), untilPrecisePercent);
+        char line[300];
+        const int planned = plannedRuns(runs, untilPrecisePercent);
+        if (planned == 0)
+            std::snprintf(line, sizeof line,
+                          "Not precise enough: the plan for +-%g %% needs %d valid pilot runs to start from (raise --repeat)\n",
+                          untilPrecisePercent, kPilotRuns);
+        else if (planReached(runs, untilPrecisePercent))
+            std::snprintf(line, sizeof line,
+                          "Planned %d valid runs for +-%g %% from the spread of %d pilot runs, and took them: the "
+                          "interval is within +-%.2f %%\n",
+                          planned, untilPrecisePercent, kPilotRuns, interval.halfWidthPercent);
+        else
+            std::snprintf(line, sizeof line,
+                          "Not precise enough: +-%g %% needs about %d valid runs after %d pilot runs, and --repeat "
+                          "allowed %zu in all (raise --repeat)\n",
+                          untilPrecisePercent, planned, kPilotRuns, runs.size());
         out += line;
     }
     return out;

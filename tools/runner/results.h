@@ -10,7 +10,7 @@
 #include "significance.h"
 
 // Raised whenever a field of the result files changes meaning or goes away.
-constexpr int kResultsSchemaVersion = 3;
+constexpr int kResultsSchemaVersion = 4;
 
 struct RunResult {
     ScoreRecord record;
@@ -20,6 +20,8 @@ struct RunResult {
     FrameLogFile frameLog;  // when hasFrameLog
     RunFigures figures;     // from the frame log
     std::string invalidReason;  // why the score means nothing, "" for a valid run
+    int pair = 0;               // its pair in an A/B session (from 1), 0 otherwise
+    bool pilot = false;         // --until-precise planned the runs from it; it counts in no figure
 };
 
 // What all runs of one invocation share.
@@ -28,6 +30,10 @@ struct ResultsContext {
     std::string display;     // the X display used
     bool ownXvfb = false;    // started by the runner rather than $DISPLAY
     MachineInfo machine;
+    // An A/B session: its id (the same in both files), this file's side ("A" or "B"), the
+    // order of each pair ("abba" or "random") and the random order's seed.
+    std::string abSessionId{}, abSide{}, abOrder{};
+    unsigned long abSeed = 0;
 };
 
 // The run's length as measured by the program, and the frame rate over it: the record
@@ -51,6 +57,12 @@ std::string formatJson(const ResultsContext& context, const std::vector<RunResul
 MedianInterval medianScoreInterval(const std::vector<RunResult>& runs);
 // --until-precise: that interval lies within +-percent of the median.
 bool isPrecise(const std::vector<RunResult>& runs, double percent);
+// --until-precise: the valid runs after the pilot that its kPilotRuns valid runs plan (0 before).
+int plannedRuns(const std::vector<RunResult>& runs, double percent);
+// --until-precise: the plan is made and as many valid runs taken after the pilot.
+bool planReached(const std::vector<RunResult>& runs, double percent);
+// --until-precise: whether the next run belongs to the pilot.
+bool inPilot(const std::vector<RunResult>& runs);
 
 // What --repeat prints after the runs; with untilPrecisePercent, whether it was reached.
 std::string formatSummary(const std::vector<RunResult>& runs, double untilPrecisePercent = 0.0);

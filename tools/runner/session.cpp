@@ -41,9 +41,12 @@ std::string checkOutputPaths(const RunnerOptions& options) {
 std::string collectRuns(int repeat, const std::function<RunResult(int)>& runOne, std::vector<RunResult>& runs,
                         double untilPrecisePercent) {
     for (int n = 1; n <= repeat; ++n) {
-        if (untilPrecisePercent > 0.0 && isPrecise(runs, untilPrecisePercent)) break;
+        // The number of runs is planned from the pilot alone, never from a later look.
+        if (untilPrecisePercent > 0.0 && planReached(runs, untilPrecisePercent)) break;
         try {
+            const bool pilot = untilPrecisePercent > 0.0 && inPilot(runs);
             runs.push_back(runOne(n));
+            runs.back().pilot = pilot;
         } catch (const RunFailure& failure) {
             return failure.what();
         } catch (const std::exception& failure) {
@@ -91,6 +94,23 @@ std::string writeResultFiles(const RunnerOptions& options, const ResultsContext&
 
 namespace {
 
+// "B is slower than A by more than 3 %: overall at least 4.10 % (one-sided 95.5 %), scene 4 ..."
+std::string gateFailureText(const GateOutcome& gate, double percent) {
+    std::string rows;
+    auto add = [&rows](const std::string& name, const GateRow& row) {
+        if (!row.failed) return;
+        char one[120];
+        std::snprintf(one, sizeof one, "%s%s at least %.2f %% (one-sided %.4g %%)", rows.empty() ? "" : ", ",
+                      name.c_str(), row.boundPercent, 100.0 * (1.0 - row.level));
+        rows += one;
+    };
+    add("overall", gate.overall);
+    for (int i = 0; i < kSceneCount; ++i) add("scene " + std::to_string(i + 1), gate.scenes[i]);
+    char head[120];
+    std::snprintf(head, sizeof head, "B is slower than A by more than the %g %% allowed: ", percent);
+    return head + rows + "\n";
+}
+
 int compareFiles(const RunnerOptions& options, std::string& out, std::string& err) {
     ResultSet sets[2];
     for (int i = 0; i < 2; ++i) {
@@ -111,26 +131,7 @@ int compareFiles(const RunnerOptions& options, std::string& out, std::string& er
             return 1;
         }
     }
-    std::string report;
-    if (!formatComparison(sets[0], sets[1], options.force, report)) {
-        err = report;
-        return 1;
-    }
-    out = report;
-    const double failPercent = options.failIfSlowerPercent >= 0.0 ? options.failIfSlowerPercent : 0.0;
-    if (!options.junitPath.empty()) err = writeFile(options.junitPath, formatJunit(sets[0], sets[1], failPercent));
-    if (!err.empty()) return 1;
-    if (options.failIfSlowerPercent >= 0.0) {
-        const Comparison& overall = compareSets(sets[0], sets[1]).overall;
-        if (overall.verdict == Verdict::Slower && overall.differencePercent < -options.failIfSlowerPercent) {
-            char line[160];
-            std::snprintf(line, sizeof line, "B is slower than A by %.2f %%, more than the %g %% allowed\n",
-                          -overall.differencePercent, options.failIfSlowerPercent);
-            err = line;
-            return kExitSlower;
-        }
-    }
-    return 0;
+    return judgeResultSets(options, sets[0], sets[1], out, err);
 }
 
 }  // namespace
@@ -143,3 +144,30 @@ int compareResultFiles(const RunnerOptions& options, std::string& out, std::stri
         return 1;
     }
 }
+
+int judgeResultSets(const RunnerOptions& options, const ResultSet& a, const ResultSet& b, std::string& out,
+                    std::string& err) {
+    std::string report;
+    if (!formatComparison(a, b, options.force, report)) {
+        err = report;
+        return 1;
+    }
+    out = report;
+    const double failPercent = options.failIfSlowerPercent >= 0.0 ? options.failIfSlowerPercent : 0.0;
+    if (!options.junitPath.empty()) err = writeFile(options.junitPath, formatJunit(a, b, failPercent));
+    if (!err.empty()) return 1;
+    if (options.failIfSlowerPercent >= 0.0) {
+        const GateOutcome gate = judgeGate(compareSets(a, b), options.failIfSlowerPercent);
+        if (!gate.canJudge) {
+            err = "--fail-if-slower cannot judge: it needs at least " + std::to_string(kMinimumRunsPerSide) +
+                  " valid runs on each side\n";
+            return kExitCannotJudge;
+        }
+        if (gate.failed()) {
+            err = gateFailureText(gate, options.failIfSlowerPercent);
+            return kExitSlower;
+        }
+    }
+    return 0;
+}
+

@@ -9,7 +9,8 @@
 
 // Calls runOne(1..repeat) and keeps each result; stops at the first failure and returns its
 // message, "" when every run finished. The finished runs stay in runs either way. With
-// untilPrecisePercent above 0 it also stops once isPrecise holds for the runs so far.
+// untilPrecisePercent above 0 it also stops once the runs planned from the first kPilotRuns
+// valid ones are taken (planReached).
 std::string collectRuns(int repeat, const std::function<RunResult(int)>& runOne, std::vector<RunResult>& runs,
                         double untilPrecisePercent = 0.0);
 
@@ -22,10 +23,18 @@ std::string checkOutputPaths(const RunnerOptions& options);
 std::string writeResultFiles(const RunnerOptions& options, const ResultsContext& context,
                              const std::vector<RunResult>& runs);
 
-// --fail-if-slower: the overall verdict is slower by more than the percent allowed.
+// --fail-if-slower: a row is slower by more than the percent allowed, at 95 % for all rows.
 constexpr int kExitSlower = 3;
+// A judgement asked for could not be made: --fail-if-slower without enough runs on a side,
+// --until-precise that did not reach its precision within --repeat runs.
+constexpr int kExitCannotJudge = 4;
 
 // --compare A B: the comparison on out (and the --junit file); returns the exit status (0
-// whatever the verdict, kExitSlower as --fail-if-slower asks, 1 for an unreadable file or a
-// refusal). Never throws.
+// whatever the verdict, kExitSlower as --fail-if-slower asks, kExitCannotJudge when it cannot
+// judge, 1 for an unreadable file or a refusal). Never throws.
 int compareResultFiles(const RunnerOptions& options, std::string& out, std::string& err);
+
+struct ResultSet;
+// The comparison of two read sets, its --junit file and its --fail-if-slower status.
+int judgeResultSets(const RunnerOptions& options, const ResultSet& a, const ResultSet& b, std::string& out,
+                    std::string& err);

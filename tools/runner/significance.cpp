@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include <boost/math/distributions/binomial.hpp>
+#include <boost/math/distributions/chi_squared.hpp>
 #include <boost/math/distributions/non_central_t.hpp>
 #include <boost/math/distributions/students_t.hpp>
 
@@ -17,20 +18,21 @@ using Policy = boost::math::policies::policy<boost::math::policies::domain_error
 using StudentsT = boost::math::students_t_distribution<double, Policy>;
 using Binomial = boost::math::binomial_distribution<double, Policy>;
 using NoncentralT = boost::math::non_central_t_distribution<double, Policy>;
+using ChiSquared = boost::math::chi_squared_distribution<double, Policy>;
 
-// The share of two-sided tests at 5 % that find a true difference of shift standard errors.
-double powerAt(double shift, double degreesOfFreedom) {
+// The share of two-sided tests at alpha that find a true difference of shift standard errors.
+double powerAt(double shift, double degreesOfFreedom, double alpha = kSignificance) {
     const NoncentralT t(degreesOfFreedom, shift);
-    const double critical = criticalT(degreesOfFreedom);
+    const double critical = criticalT(degreesOfFreedom, alpha);
     return boost::math::cdf(boost::math::complement(t, critical)) + boost::math::cdf(t, -critical);
 }
 
 // The shift (in standard errors) found with kPower, by bisection: power grows with it.
-double shiftForPower(double degreesOfFreedom) {
+double shiftForPower(double degreesOfFreedom, double alpha = kSignificance) {
     double low = 0.0, high = 64.0;
     for (int step = 0; step < 60; ++step) {
         const double middle = (low + high) / 2.0;
-        (powerAt(middle, degreesOfFreedom) >= kPower ? high : low) = middle;
+        (powerAt(middle, degreesOfFreedom, alpha) >= kPower ? high : low) = middle;
     }
     return high;
 }
@@ -72,31 +74,93 @@ double studentsTQuantile(double p, double degreesOfFreedom) {
 
 double criticalT(double degreesOfFreedom, double alpha) { return studentsTQuantile(1.0 - alpha / 2.0, degreesOfFreedom); }
 
-RatioTest welchOnLogs(const std::vector<double>& a, const std::vector<double>& b) {
+namespace {
+
+// p-value and 95 % interval of a test whose difference, standard error and df are set.
+void finishTest(RatioTest& r) {
+    r.differencePercent = percentOf(r.logDifference);
+    if (r.standardError == 0.0) {
+        r.pValue = r.logDifference == 0.0 ? 1.0 : 0.0;
+        r.lowPercent = r.highPercent = r.differencePercent;
+        return;
+    }
+    const double t = r.logDifference / r.standardError;
+    r.pValue = 2.0 * boost::math::cdf(boost::math::complement(StudentsT(r.degreesOfFreedom), std::fabs(t)));
+    intervalAt(r, kSignificance, r.lowPercent, r.highPercent);
+}
+
+}  // namespace
+
+RatioTest welchOnLogs(const std::vector<double>& a, const std::vector<double>& b, double leastSpread) {
     RatioTest r;
     if (!usable(a) || !usable(b)) return r;
     double meanA = 0, meanB = 0;
     meanAndSpread(logsOf(a), meanA, r.spreadA);
     meanAndSpread(logsOf(b), meanB, r.spreadB);
+    r.spreadA = std::max(r.spreadA, leastSpread);
+    r.spreadB = std::max(r.spreadB, leastSpread);
     const double nA = double(a.size()), nB = double(b.size());
     const double shareA = r.spreadA * r.spreadA / nA, shareB = r.spreadB * r.spreadB / nB;
     r.tested = true;
+    r.countA = int(a.size());
+    r.countB = int(b.size());
     r.logDifference = meanB - meanA;
     r.standardError = std::sqrt(shareA + shareB);
     r.degreesOfFreedom = welchDegrees(shareA, nA, shareB, nB);
-    r.differencePercent = percentOf(r.logDifference);
-    if (r.standardError == 0.0) {
-        // Identical runs on each side: any gap between them is certain.
-        r.pValue = r.logDifference == 0.0 ? 1.0 : 0.0;
-        r.lowPercent = r.highPercent = r.differencePercent;
-        return r;
-    }
-    const double t = r.logDifference / r.standardError;
-    r.pValue = 2.0 * boost::math::cdf(boost::math::complement(StudentsT(r.degreesOfFreedom), std::fabs(t)));
-    const double half = criticalT(r.degreesOfFreedom) * r.standardError;
-    r.lowPercent = percentOf(r.logDifference - half);
-    r.highPercent = percentOf(r.logDifference + half);
+    finishTest(r);
     return r;
+}
+
+RatioTest pairedOnLogs(const std::vector<double>& a, const std::vector<double>& b, double leastSpread) {
+    RatioTest r;
+    if (!usable(a) || !usable(b) || a.size() != b.size()) return r;
+    std::vector<double> differences;
+    for (size_t i = 0; i < a.size(); ++i) differences.push_back(std::log(b[i]) - std::log(a[i]));
+    double mean = 0.0, spread = 0.0;
+    meanAndSpread(differences, mean, spread);
+    // A difference of two runs carries the noise of both.
+    r.spreadA = r.spreadB = std::max(spread, std::sqrt(2.0) * leastSpread);
+    r.tested = r.paired = true;
+    r.countA = r.countB = int(a.size());
+    r.logDifference = mean;
+    r.standardError = r.spreadA / std::sqrt(double(a.size()));
+    r.degreesOfFreedom = double(a.size()) - 1.0;
+    finishTest(r);
+    return r;
+}
+
+void intervalAt(const RatioTest& test, double alpha, double& lowPercent, double& highPercent) {
+    const double half = test.standardError > 0.0 ? criticalT(test.degreesOfFreedom, alpha) * test.standardError : 0.0;
+    lowPercent = percentOf(test.logDifference - half);
+    highPercent = percentOf(test.logDifference + half);
+}
+
+double slowerThanPValue(const RatioTest& test, double percent) {
+    const double bound = std::log1p(-std::min(percent, 99.999) / 100.0);
+    if (test.standardError == 0.0) return test.logDifference < bound ? 0.0 : 1.0;
+    return boost::math::cdf(StudentsT(test.degreesOfFreedom), (test.logDifference - bound) / test.standardError);
+}
+
+HolmOutcome weightedHolm(const std::vector<double>& pValues, const std::vector<double>& weights, double alpha) {
+    const size_t m = pValues.size();
+    HolmOutcome out{std::vector<bool>(m, false), std::vector<double>(m, 0.0)};
+    double weightLeft = 0.0;
+    for (double w : weights) weightLeft += w;
+    // Each step rejects every hypothesis under its share; the rest get the freed weight.
+    while (weightLeft > 0.0) {
+        std::vector<size_t> now;
+        for (size_t i = 0; i < m; ++i) {
+            if (out.rejected[i]) continue;
+            out.level[i] = alpha * weights[i] / weightLeft;
+            if (pValues[i] <= out.level[i]) now.push_back(i);
+        }
+        if (now.empty()) break;
+        for (size_t i : now) {
+            out.rejected[i] = true;
+            weightLeft -= weights[i];
+        }
+    }
+    return out;
 }
 
 std::vector<bool> holmRejections(const std::vector<double>& pValues, double alpha) {
@@ -112,20 +176,35 @@ std::vector<bool> holmRejections(const std::vector<double>& pValues, double alph
     return rejected;
 }
 
-double detectablePercent(double standardError, double degreesOfFreedom) {
-    return percentOf(shiftForPower(degreesOfFreedom) * standardError);
+double detectablePercent(double standardError, double degreesOfFreedom, bool slowdown, double alpha) {
+    const double shift = shiftForPower(degreesOfFreedom, alpha) * standardError;
+    return percentOf(slowdown ? -shift : shift);
 }
 
-int runsPerSideToFind(double percent, double spreadA, double spreadB, int mostRuns) {
-    const double target = std::log1p(percent / 100.0);
+int runsPerSideToFind(double percent, double spreadA, double spreadB, int mostRuns, double alpha) {
+    const double target = std::fabs(std::log1p(percent / 100.0));
     const double varianceSum = spreadA * spreadA + spreadB * spreadB;
     if (varianceSum == 0.0) return 3;
     for (int n = 3; n <= mostRuns; ++n) {
-        // The fewest degrees Welch's test can have: its estimated ones vary, and fewer cost power.
-        const double df = n - 1.0;
-        if (powerAt(target / std::sqrt(varianceSum / n), df) >= kPower) return n;
+        const double shareA = spreadA * spreadA / n, shareB = spreadB * spreadB / n;
+        const double df = welchDegrees(shareA, n, shareB, n);
+        if (powerAt(target / std::sqrt(varianceSum / n), df, alpha) >= kPower) return n;
     }
     return 0;
+}
+
+int pairsToFind(double percent, double spreadOfDifferences, int mostPairs, double alpha) {
+    const double target = std::fabs(std::log1p(percent / 100.0));
+    if (spreadOfDifferences == 0.0) return 3;
+    for (int n = 3; n <= mostPairs; ++n)
+        if (powerAt(target / (spreadOfDifferences / std::sqrt(double(n))), n - 1.0, alpha) >= kPower) return n;
+    return 0;
+}
+
+void varianceRange(double degreesOfFreedom, double& lowFactor, double& highFactor) {
+    const ChiSquared chi(degreesOfFreedom);
+    lowFactor = degreesOfFreedom / boost::math::quantile(chi, 0.9);
+    highFactor = degreesOfFreedom / boost::math::quantile(chi, 0.1);
 }
 
 double medianOf(std::vector<double> values) {
@@ -151,4 +230,21 @@ MedianInterval medianInterval(std::vector<double> values) {
     m.coverage = 1.0 - 2.0 * boost::math::cdf(below, double(k - 1));
     if (m.median > 0.0) m.halfWidthPercent = 100.0 * std::max(m.median - m.low, m.high - m.median) / m.median;
     return m;
+}
+
+int plannedRuns(const std::vector<double>& values, double percent) {
+    if (values.size() < size_t(kPilotRuns)) return 0;
+    const std::vector<double> pilot(values.begin(), values.begin() + kPilotRuns);
+    if (!usable(pilot)) return 0;
+    double mean = 0.0, spread = 0.0;
+    meanAndSpread(logsOf(pilot), mean, spread);
+    // The pilot's spread is itself uncertain: planned on its 80 % upper bound, fewer runs
+    // than needed are rare.
+    double lowFactor = 1.0, highFactor = 1.0;
+    varianceRange(kPilotRuns - 1.0, lowFactor, highFactor);
+    const double sigma = std::max(spread * std::sqrt(highFactor), kLeastNoise);
+    // The median's interval is about 1.96 sqrt(pi / 2) standard errors each way for normal noise.
+    const double target = std::log1p(percent / 100.0);
+    const double runs = std::pow(1.96 * std::sqrt(M_PI / 2.0) * sigma / target, 2.0);
+    return int(std::min(1e6, std::max(6.0, std::ceil(runs))));
 }

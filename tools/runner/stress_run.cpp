@@ -20,6 +20,7 @@
 #include "platform/output_path.h"
 #include "program.h"
 #include "run.h"
+#include "store_command.h"
 #include "stress_results.h"
 
 namespace fs = std::filesystem;
@@ -204,10 +205,12 @@ int runStressSession(const RunnerOptions& options) {
     if (!options.plotPath.empty() &&
         !writeStressPlot(options.plotPath, log, {options.plotWidth, options.plotHeight}, error))
         failures += error + "\n";
+    const int storeStatus = finishStressRun(options, log, machine);
     if (!failures.empty()) {
         sayEach(failures);
         return 1;
     }
+    if (storeStatus != 0 && status == 0) return storeStatus;
     if (log.endUs < 0 && status == 0) return 1;
     // Stopped by a signal: as a shell reports it, unless an artifact was found.
     if (interruptSignal() != 0 && status != kStressArtifactStatus) return 128 + interruptSignal();
