@@ -16,13 +16,14 @@
 #include <stdexcept>
 #include <string>
 
-#include "contract/program_options.h"
 #include "app/progress_line.h"
+#include "contract/program_options.h"
 #include "contract/renderer_kind.h"
 #include "core/identity.h"
 #include "core/messages.h"
 #include "core/toolkit.h"
 #include "core/xml_text.h"
+#include "platform/child_pipe.h"
 #include "platform/png_file.h"
 
 extern char** environ;
@@ -89,24 +90,16 @@ pid_t startReferenceSide(const OffscreenSettings& settings, const std::string& r
     pointAt(command.arguments, command.argv);
     pointAt(command.environment, command.envp);
 
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) return -1;
     std::fflush(nullptr);  // nothing buffered is written twice
-    const pid_t child = fork();
-    if (child == 0) {
-        dup2(pipeEnds[1], STDOUT_FILENO);
-        close(pipeEnds[0]);
-        close(pipeEnds[1]);
+    ChildPipe child;
+    const ChildStart started = startChildWithPipe(child, false, [&command](int writeEnd) {
+        dup2(writeEnd, STDOUT_FILENO);
+        close(writeEnd);
         execve("/proc/self/exe", command.argv.data(), command.envp.data());
-        _exit(127);
-    }
-    close(pipeEnds[1]);
-    if (child < 0) {
-        close(pipeEnds[0]);
-        return -1;
-    }
-    output = pipeEnds[0];
-    return child;
+    });
+    if (started != ChildStart::kStarted) return -1;
+    output = child.readEnd;
+    return child.pid;
 }
 
 bool readAll(int fd, uint8_t* into, size_t size) {

@@ -6,9 +6,7 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 
 #include "contract/frame_stats.h"
 #include "contract/program_options.h"
@@ -16,6 +14,7 @@
 #include "core/progress_text.h"
 #include "display.h"
 #include "failure.h"
+#include "input_file.h"
 #include "machine.h"
 #include "platform/output_path.h"
 #include "program.h"
@@ -26,13 +25,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string readText(const std::string& path) {
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 // Prints what the log holds beyond what was printed before: the renderer (and a warning for
 // a software one, as a benchmark run gives), passes, checks, artifacts.
@@ -162,7 +154,7 @@ int runStressSession(const RunnerOptions& options) {
             say("the stress run did not end within its time and a margin; stopping it\n");
             process.kill();
         }
-        if (!parseStressLog(readText(logPath), log, error)) return;
+        if (!parseStressLog(readWholeText(logPath), log, error)) return;
         follower.show(log);
         progress.show(log);
     };
@@ -187,7 +179,7 @@ int runStressSession(const RunnerOptions& options) {
     fs::remove_all(temp, ignored);
     forgetTempDir(temp);
 
-    if (!parseStressLog(readText(logPath), log, error)) {
+    if (!parseStressLog(readWholeText(logPath), log, error)) {
         say("no usable stress log in %s: %s\n", logPath.c_str(), error.c_str());
         return 1;
     }
