@@ -71,7 +71,8 @@ private:
     void logMemory();
     void flush();
     FrameComparison compare(const Frame& tested, const Frame& expected) const {
-        return compareFrames(tested, expected, settings_.validation.minPsnrDb, settings_.validation.maxOffShare);
+        return compareFrames(tested, expected, width_, settings_.validation.minPsnrDb, settings_.validation.maxOffShare,
+                             settings_.validation.maxClumpDensity);
     }
     void logLine(const std::string& line) { written_ = std::fputs(line.c_str(), log_) >= 0 && written_; }
 

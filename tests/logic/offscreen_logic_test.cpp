@@ -259,7 +259,7 @@ TEST(CompareFrames, PsnrAndShareOfPixelsOffDecideThePass) {
         SCOPED_TRACE(std::to_string(c.changed) + " pixels by " + std::to_string(c.delta) + " at " +
                      std::to_string(c.minPsnrDb) + " dB");
         const FrameComparison result =
-            compareFrames(greyFrame(c.changed, c.delta), greyFrame(0, 0), c.minPsnrDb, c.maxOffShare);
+            compareFrames(greyFrame(c.changed, c.delta), greyFrame(0, 0), 10, c.minPsnrDb, c.maxOffShare);
         if (c.changed == 0) {
             EXPECT_TRUE(std::isinf(result.psnrDb));
         } else {
@@ -279,7 +279,7 @@ TEST(CompareFrames, MeanSignedDifferenceShowsAGlobalShift) {
         darker[i + 2] = 101; // blue 1 brighter
     }
     darker[0] = 150;  // one pixel 50 brighter in red
-    const FrameComparison result = compareFrames(darker, greyFrame(0, 0));
+    const FrameComparison result = compareFrames(darker, greyFrame(0, 0), 10);
     EXPECT_NEAR(result.meanSignedDelta[0], (99 * -8 + 50) / 100.0, 1e-9);
     EXPECT_DOUBLE_EQ(result.meanSignedDelta[1], 0.0);
     EXPECT_DOUBLE_EQ(result.meanSignedDelta[2], 1.0);
@@ -288,7 +288,7 @@ TEST(CompareFrames, MeanSignedDifferenceShowsAGlobalShift) {
 
 TEST(CompareFrames, FramesOfDifferentSizesNeverPass) {
     Frame smaller(9 * 10 * 3, 100);
-    EXPECT_FALSE(compareFrames(smaller, greyFrame(0, 0)).passes);
+    EXPECT_FALSE(compareFrames(smaller, greyFrame(0, 0), 10).passes);
 }
 
 TEST(DifferencePicture, EqualGreyWithinBlueOffFromYellowToRed) {
