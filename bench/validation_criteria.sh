@@ -11,7 +11,7 @@ per=${1:-2}
 shift || true
 sizes=("$@")
 [ ${#sizes[@]} -gt 0 ] || sizes=(160x120 320x240 800x600 1280x1024)
-build=$PWD/build
+build=${DOZAR_BUILD:-$PWD/build}  # DOZAR_BUILD: another build folder, e.g. a copy
 for file in "$build/dozar" "$build/tests/libgl_faults.so"; do
     [ -e "$file" ] || { echo "missing $file: run scripts/build first" >&2; exit 1; }
 done

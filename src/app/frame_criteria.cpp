@@ -24,22 +24,25 @@ std::vector<Clump> findClumps(const std::vector<uint8_t>& tested, const std::vec
         }
     }
     if (!any) return clumps;
-    // Off pixels above and left of each point, for the blocks' counts.
+    // The off pixels above and left of each point, and the sum of their differences, for the
+    // blocks' figures.
     const size_t stride = size_t(width) + 1;
-    std::vector<int> sums(stride * (size_t(height) + 1), 0);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            sums[size_t(y + 1) * stride + size_t(x + 1)] = (off[size_t(y) * size_t(width) + size_t(x)] != 0 ? 1 : 0) +
-                                                           sums[size_t(y) * stride + size_t(x + 1)] +
-                                                           sums[size_t(y + 1) * stride + size_t(x)] -
-                                                           sums[size_t(y) * stride + size_t(x)];
-    // The block with its top left corner at x, y, clipped to the frame.
-    const auto blockCount = [&](int x, int y) {
+    std::vector<int> counts(stride * (size_t(height) + 1), 0), sums(counts.size(), 0);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const int delta = off[size_t(y) * size_t(width) + size_t(x)];
+            const size_t at = size_t(y + 1) * stride + size_t(x + 1), up = at - stride;
+            counts[at] = (delta != 0 ? 1 : 0) + counts[up] + counts[at - 1] - counts[up - 1];
+            sums[at] = delta + sums[up] + sums[at - 1] - sums[up - 1];
+        }
+    }
+    // Over the block with its top left corner at x, y, clipped to the frame.
+    const auto blockTotal = [&](const std::vector<int>& table, int x, int y) {
         const int x0 = std::max(0, x), y0 = std::max(0, y);
         const int x1 = std::min(width, x + kClumpBlock), y1 = std::min(height, y + kClumpBlock);
         if (x0 >= x1 || y0 >= y1) return 0;
-        return sums[size_t(y1) * stride + size_t(x1)] - sums[size_t(y0) * stride + size_t(x1)] -
-               sums[size_t(y1) * stride + size_t(x0)] + sums[size_t(y0) * stride + size_t(x0)];
+        return table[size_t(y1) * stride + size_t(x1)] - table[size_t(y0) * stride + size_t(x1)] -
+               table[size_t(y1) * stride + size_t(x0)] + table[size_t(y0) * stride + size_t(x0)];
     };
     std::vector<uint8_t> seen(pixels, 0);
     std::vector<int> stack;
@@ -73,9 +76,12 @@ std::vector<Clump> findClumps(const std::vector<uint8_t>& tested, const std::vec
         }
         for (int y = clump.top - kClumpBlock + 1; y <= clump.bottom; ++y) {
             for (int x = clump.left - kClumpBlock + 1; x <= clump.right; ++x) {
-                const int count = blockCount(x, y);
-                if (count > clump.density) {
-                    clump.density = count;
+                const int count = blockTotal(counts, x, y);
+                if (2 * count <= kClumpBlock * kClumpBlock) continue;
+                const int strength = blockTotal(sums, x, y) / count;
+                if (strength > clump.strength || (strength == clump.strength && count > clump.blockOff)) {
+                    clump.strength = strength;
+                    clump.blockOff = count;
                     clump.blockLeft = std::max(0, x);
                     clump.blockTop = std::max(0, y);
                 }
@@ -84,7 +90,7 @@ std::vector<Clump> findClumps(const std::vector<uint8_t>& tested, const std::vec
         clumps.push_back(clump);
     }
     std::sort(clumps.begin(), clumps.end(), [](const Clump& a, const Clump& b) {
-        return a.density != b.density ? a.density > b.density : a.pixels > b.pixels;
+        return a.strength != b.strength ? a.strength > b.strength : a.pixels > b.pixels;
     });
     if (clumps.size() > limit) clumps.resize(limit);
     return clumps;

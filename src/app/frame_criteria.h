@@ -8,26 +8,28 @@
 #include <string>
 #include <vector>
 
-// A clump: pixels each off by more than kClumpLevel, joined when they lie within two
-// pixels of each other (so a speckled spot stays one clump). Its density is the most of its
-// pixels any kClumpBlock x kClumpBlock block holds: a line up to two pixels wide (the edges
-// where correct renderers round differently) fills at most half a block, single off pixels
-// one each. A moment fails when a clump's density is larger than the limit.
-// Twice the off threshold: a sliver of a triangle that correct renderers assign to
-// different primitives shades off by a ramp of 25 to 60 levels, a wrong colour by far more.
-constexpr int kClumpLevel = 48;  // of 255
-constexpr int kClumpBlock = 4;  // px
-constexpr int kDefaultMaxClumpDensity = 8;  // of 16
+// A clump: pixels each off by more than the off threshold, joined when they lie within two
+// pixels of each other (so a speckled spot stays one clump). A solid block is a
+// kClumpBlock x kClumpBlock block with more than half of its pixels off: a line up to two
+// pixels wide (the edges where correct renderers round differently) fills at most half a
+// block, single off pixels one each. A clump's strength is the largest mean difference of
+// the off pixels in any of its solid blocks, 0 when it has none: a sliver of a triangle
+// that correct renderers give to different primitives is solid but shades off by a ramp of
+// 25 to 60 levels; a wrong colour or a missing object by far more. A moment fails when a
+// clump is stronger than the limit.
+constexpr int kClumpBlock = 4;                // px
+constexpr int kDefaultMaxClumpLevel = 72;     // of 255
 
 struct Clump {
     int left = 0, top = 0, right = 0, bottom = 0;  // bounding box, px, inclusive; row 0 on top
     int pixels = 0;                                // off pixels in it
-    int density = 0;                               // off pixels in its densest block
-    int blockLeft = 0, blockTop = 0;               // that block's corner
+    int strength = 0;                              // of 255; 0: no solid block
+    int blockOff = 0;                              // off pixels in that block
+    int blockLeft = 0, blockTop = 0;               // its corner
     int largestDelta = 0;                          // of 255
 };
 
-// The clumps of pixels whose largest channel difference exceeds level, the densest first
+// The clumps of pixels whose largest channel difference exceeds level, the strongest first
 // (then the largest), at most `limit` of them. Frames are 8-bit
 // RGB, width px wide, rows from the top.
 std::vector<Clump> findClumps(const std::vector<uint8_t>& tested, const std::vector<uint8_t>& reference, int width,

@@ -72,7 +72,7 @@ private:
     void flush();
     FrameComparison compare(const Frame& tested, const Frame& expected) const {
         return compareFrames(tested, expected, width_, settings_.validation.minPsnrDb, settings_.validation.maxOffShare,
-                             settings_.validation.maxClumpDensity);
+                             settings_.validation.maxClumpLevel);
     }
     void logLine(const std::string& line) { written_ = std::fputs(line.c_str(), log_) >= 0 && written_; }
 

@@ -176,7 +176,7 @@ std::string psnrText(double psnrDb) {
 std::string figuresText(const FrameComparison& result) {
     char text[160];
     std::snprintf(text, sizeof text, "PSNR %9s  %7.3f%% off  max %3d  clump %3d  mean R %+6.2f G %+6.2f B %+6.2f",
-                  psnrText(result.psnrDb).c_str(), result.offShare * 100.0, result.largestDelta, result.worstDensity,
+                  psnrText(result.psnrDb).c_str(), result.offShare * 100.0, result.largestDelta, result.worstStrength,
                   result.meanSignedDelta[0], result.meanSignedDelta[1], result.meanSignedDelta[2]);
     return text;
 }
@@ -248,7 +248,7 @@ private:
 }  // namespace
 
 FrameComparison compareFrames(const Frame& tested, const Frame& reference, int width, double minPsnrDb,
-                              double maxOffShare, int maxClumpDensity) {
+                              double maxOffShare, int maxClumpLevel) {
     const size_t bytes = std::min(tested.size(), reference.size());
     double squares = 0;
     long long signedSums[3] = {0, 0, 0};
@@ -283,10 +283,10 @@ FrameComparison compareFrames(const Frame& tested, const Frame& reference, int w
         const long long both = higher[c] + lower[c];
         result.signBalance[c] = both > 0 ? double(higher[c] - lower[c]) / double(both) : 0;
     }
-    if (largestDelta > kClumpLevel && width > 0 && tested.size() == reference.size())
-        result.clumps = findClumps(tested, reference, width, int(pixels / size_t(width)), kClumpLevel);
-    result.worstDensity = result.clumps.empty() ? 0 : result.clumps.front().density;
-    for (const Clump& clump : result.clumps) result.failingClumps += clump.density > maxClumpDensity ? 1 : 0;
+    if (off > 0 && width > 0 && tested.size() == reference.size())
+        result.clumps = findClumps(tested, reference, width, int(pixels / size_t(width)), kOffChannelDelta);
+    result.worstStrength = result.clumps.empty() ? 0 : result.clumps.front().strength;
+    for (const Clump& clump : result.clumps) result.failingClumps += clump.strength > maxClumpLevel ? 1 : 0;
 
     std::string& failure = result.failure;
     const auto add = [&failure](const char* text) { failure += (failure.empty() ? "" : "; ") + std::string(text); };
@@ -302,11 +302,11 @@ FrameComparison compareFrames(const Frame& tested, const Frame& reference, int w
                       result.offShare / std::max(maxOffShare, 1e-9), maxOffShare * 100.0);
         add(text);
     }
-    if (result.worstDensity > maxClumpDensity) {
+    if (result.worstStrength > maxClumpLevel) {
         const Clump& worst = result.clumps.front();
-        std::snprintf(text, sizeof text, "clump of %d px at %d,%d: %d of a %d x %d block off, over %d; max %d",
-                      worst.pixels, (worst.left + worst.right) / 2, (worst.top + worst.bottom) / 2, worst.density,
-                      kClumpBlock, kClumpBlock, maxClumpDensity, worst.largestDelta);
+        std::snprintf(text, sizeof text, "clump of %d px at %d,%d off by %d on average in a block, %d over %d",
+                      worst.pixels, (worst.left + worst.right) / 2, (worst.top + worst.bottom) / 2, worst.strength,
+                      worst.strength - maxClumpLevel, maxClumpLevel);
         add(text);
     }
     result.passes = failure.empty();
@@ -576,10 +576,10 @@ int runValidation(const std::string& dir, const OffscreenSettings& settings, con
     results.reserve(moments.size());
     char thresholds[256];
     std::snprintf(thresholds, sizeof thresholds,
-                  "PSNR >= %g dB, at most %g%% of pixels off by more than %d, no clump over %d of a %d x %d block "
-                  "off by more than %d; "
+                  "PSNR >= %g dB, at most %g%% of pixels off by more than %d, no clump off by more than %d "
+                  "in a %d x %d block; "
                   "no bias of %g levels or more with a balance of %g or more",
-                  validation.minPsnrDb, validation.maxOffShare * 100.0, kOffChannelDelta, validation.maxClumpDensity, kClumpBlock, kClumpBlock, kClumpLevel,
+                  validation.minPsnrDb, validation.maxOffShare * 100.0, kOffChannelDelta, validation.maxClumpLevel, kClumpBlock, kClumpBlock,
                   validation.minBiasLevels, validation.minBiasBalance);
     std::string title;
     try {
@@ -609,7 +609,7 @@ int runValidation(const std::string& dir, const OffscreenSettings& settings, con
             reference.read(software);
             MomentResult result{moment,
                                 compareFrames(frame, software, settings.width, validation.minPsnrDb,
-                                              validation.maxOffShare, validation.maxClumpDensity),
+                                              validation.maxOffShare, validation.maxClumpLevel),
                                 0, {}};
             progress.clear();
             std::printf("scene %d %7d ms  %s  %s\n", moment.scene, moment.runTimeMs,

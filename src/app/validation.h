@@ -20,7 +20,7 @@ constexpr double kDefaultMaxOffShare = 0.0005;  // 0.05 %
 struct ValidationSettings {
     double minPsnrDb = kDefaultMinPsnrDb;      // a moment passes at this PSNR or above ...
     double maxOffShare = kDefaultMaxOffShare;  // ... with at most this share of its pixels off (0..1)
-    int maxClumpDensity = kDefaultMaxClumpDensity;  // ... and no clump denser; a run passes ...
+    int maxClumpLevel = kDefaultMaxClumpLevel;  // ... and no clump stronger; a run passes ...
     double minBiasBalance = kDefaultMinBiasBalance;  // ... with no channel's bias this one-sided ...
     double minBiasLevels = kDefaultMinBiasLevels;    // ... and this large
     std::string referencePictures;  // the reference side's folder holding textures/; empty: its search
@@ -33,9 +33,9 @@ struct FrameComparison {
     int largestDelta;           // of 255, over all channels
     double meanSignedDelta[3];  // tested minus reference, per channel R, G, B
     double signBalance[3];      // (higher - lower) / both, over the channel values off by 1 to the off threshold
-    std::vector<Clump> clumps;  // the clumps of off pixels, densest first
-    int worstDensity;           // the first clump's density, 0 when none
-    size_t failingClumps;       // how many of the first clumps are denser than the limit
+    std::vector<Clump> clumps;  // the clumps of off pixels, strongest first
+    int worstStrength;          // the first clump's strength, 0 when none
+    size_t failingClumps;       // how many of the first clumps are stronger than the limit
     bool passes;
     std::string failure;        // each criterion that failed and by how much; empty when it passes
 };
@@ -43,7 +43,7 @@ struct FrameComparison {
 // Both frames 8-bit RGB of the same size, width px wide.
 FrameComparison compareFrames(const Frame& tested, const Frame& reference, int width,
                               double minPsnrDb = kDefaultMinPsnrDb, double maxOffShare = kDefaultMaxOffShare,
-                              int maxClumpDensity = kDefaultMaxClumpDensity);
+                              int maxClumpLevel = kDefaultMaxClumpLevel);
 
 // The clumps that failed the comparison, densest first.
 std::vector<Clump> failingClumps(const FrameComparison& comparison);

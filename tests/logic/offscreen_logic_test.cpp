@@ -268,6 +268,10 @@ TEST(CompareFrames, PsnrAndShareOfPixelsOffDecideThePass) {
         EXPECT_DOUBLE_EQ(result.offShare, c.offShare);
         EXPECT_EQ(result.largestDelta, c.delta);
         EXPECT_EQ(result.passes, c.passes);
+        // The failure names each criterion that failed.
+        EXPECT_EQ(result.failure.find("PSNR ") != std::string::npos, result.psnrDb < c.minPsnrDb) << result.failure;
+        EXPECT_EQ(result.failure.find("% off") != std::string::npos, result.offShare > c.maxOffShare) << result.failure;
+        EXPECT_EQ(result.failure.empty(), c.passes);
     }
 }
 
