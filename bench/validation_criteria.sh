@@ -4,13 +4,17 @@
 # faults preloaded into the tested process (tests/support/gl_faults.cpp) each catches.
 #   bench/validation_criteria.sh [MOMENTS_PER_SCENE [SIZE...]]   (after scripts/build;
 #   default 2 moments a scene at 160x120 320x240 800x600 1280x1024)
-# One validation a renderer or fault and size, at the default thresholds.
+# One validation a renderer or fault and size, at the default thresholds. The faults run at
+# the sizes up to 800x600 (FAULT_SIZES="..." to change): their failing moments' pictures take
+# long to write at larger sizes. ONLY=renderers or ONLY=faults measures one half.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 per=${1:-2}
 shift || true
 sizes=("$@")
 [ ${#sizes[@]} -gt 0 ] || sizes=(160x120 320x240 800x600 1280x1024)
+read -r -a faultSizes <<<"${FAULT_SIZES:-$(printf '%s\n' "${sizes[@]}" | grep -v 1280x1024 | tr '\n' ' ')}"
+only=${ONLY:-}
 build=${DOZAR_BUILD:-$PWD/build}  # DOZAR_BUILD: another build folder, e.g. a copy
 for file in "$build/dozar" "$build/tests/libgl_faults.so"; do
     [ -e "$file" ] || { echo "missing $file: run scripts/build first" >&2; exit 1; }
@@ -53,6 +57,7 @@ figures() {
 }
 
 echo "Validation criteria at $per moments a scene, default thresholds ($(date -u +%Y-%m-%d), $("$build/dozar" --version 2>/dev/null | head -1))"
+if [ "$only" != faults ]; then
 echo
 echo "Correct renderers against the llvmpipe reference (worst moment on each criterion; bias: the run's largest |mean| and |balance|):"
 printf "%-26s %-10s %9s %9s %6s %10s %6s %s\n" renderer size "PSNR dB" "off %" clump "bias lvl" "|bal|" "verdict"
@@ -64,7 +69,7 @@ for entry in "llvmpipe 128-bit vectors|LP_NATIVE_VECTOR_WIDTH=128" "softpipe|GAL
         out=$(validate "$size" "$setting")
         read -r psnr off dense bias t failed n biasFailed < <(figures "$out")
         if [ "$psnr" = "-" ]; then
-            printf "%-26s %-10s %s\n" "$label" "$size" "did not start: $(grep -m1 -i 'fail\|error' "$out")"
+            printf "%-26s %-10s %s\n" "$label" "$size" "did not start: $(grep -m1 '^dozar:' "$out")"
             continue
         fi
         verdict="pass"
@@ -74,12 +79,14 @@ for entry in "llvmpipe 128-bit vectors|LP_NATIVE_VECTOR_WIDTH=128" "softpipe|GAL
     done
 done
 
+fi
+[ "$only" = renderers ] && exit 0
 echo
 echo "Faults (failing moments, and the criteria that failed them; bias: the run's verdict):"
 printf "%-16s %-10s %8s %6s %6s %6s %6s %s\n" fault size failing PSNR off clump bias caught
 for fault in blend cull-front shift-1 light-80 nearest drop-50 light-95 swap-128 diffuse-95 min-nearest \
              blend-contrail drop-stores shift-draken; do
-    for size in "${sizes[@]}"; do
+    for size in "${faultSizes[@]}"; do
         out=$(validate "$size" LD_PRELOAD="$build/tests/libgl_faults.so" DOZAR_GL_FAULT=$fault)
         read -r psnr off dense bias t failed n biasFailed < <(figures "$out")
         byPsnr=$(grep -c 'FAIL (.*PSNR' "$out")
