@@ -102,6 +102,7 @@ BiasFigures measureBias(const std::vector<MomentSigns>& moments, double minBalan
     bias.tested = bias.moments >= kBiasLeastMoments;
     if (bias.moments == 0) return bias;
     const double n = double(bias.moments);
+    bool fails[3] = {false, false, false};
     for (int c = 0; c < 3; ++c) {
         double sum = 0, balance = 0;
         for (const MomentSigns& m : moments) {
@@ -115,12 +116,14 @@ BiasFigures measureBias(const std::vector<MomentSigns>& moments, double minBalan
         for (const MomentSigns& m : moments) squares += (m.meanLevels[c] - mean) * (m.meanLevels[c] - mean);
         const double deviation = bias.moments > 1 ? std::sqrt(squares / (n - 1)) : 0;
         bias.t[c] = deviation > 1e-9 ? mean / (deviation / std::sqrt(n)) : 0;
-        for (const MomentSigns& m : moments)
-            bias.oneSided[c] += bias.balance[c] < 0 ? (m.balance[c] <= bias.balance[c] ? 1 : 0)
-                                                    : (m.balance[c] >= bias.balance[c] ? 1 : 0);
-        if (std::fabs(bias.balance[c]) > std::fabs(bias.balance[bias.worstChannel])) bias.worstChannel = c;
-        if (bias.tested && std::fabs(bias.balance[c]) >= minBalance && std::fabs(mean) >= minLevels)
-            bias.passes = false;
+        fails[c] = bias.tested && std::fabs(bias.balance[c]) >= minBalance && std::fabs(mean) >= minLevels;
+        if (fails[c]) bias.passes = false;
+    }
+    // The most one-sided channel, among those that fail when any does.
+    for (int c = 1; c < 3; ++c) {
+        const int w = bias.worstChannel;
+        if (fails[c] != fails[w] ? fails[c] : std::fabs(bias.balance[c]) > std::fabs(bias.balance[w]))
+            bias.worstChannel = c;
     }
     return bias;
 }

@@ -2,7 +2,6 @@
 // What the validation asks of a moment beyond its PSNR and share of pixels off: no clump of
 // off pixels (a small wrong object hides in a tiny share), and of a run: no steady bias (a
 // light a little too dim changes every moment by less than a rounding step each).
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -30,8 +29,8 @@ struct Clump {
 };
 
 // The clumps of pixels whose largest channel difference exceeds level, the strongest first
-// (then the largest), at most `limit` of them. Frames are 8-bit
-// RGB, width px wide, rows from the top.
+// (then the largest), at most `limit` of them. Frames are 8-bit RGB, width px wide, rows
+// from the top.
 std::vector<Clump> findClumps(const std::vector<uint8_t>& tested, const std::vector<uint8_t>& reference, int width,
                               int height, int level, size_t limit = 16);
 
@@ -56,8 +55,7 @@ struct BiasFigures {
     double meanLevels[3] = {0, 0, 0};  // R, G, B, over the moments
     double balance[3] = {0, 0, 0};
     double t[3] = {0, 0, 0};      // of the moments' mean differences; 0 when all are equal
-    int oneSided[3] = {0, 0, 0};  // moments whose balance has the run's sign and at least its size
-    int worstChannel = 0;         // the channel with the largest |balance|
+    int worstChannel = 0;         // the channel with the largest |balance|, of the failing ones if any
     bool tested = false;          // enough moments
     bool passes = true;
 };

@@ -120,6 +120,8 @@ TEST(FrameCriteria, AOneSidedBiasAcrossTheMomentsFailsTheRun) {
         {"one-sided but far under a hundredth of a level", many(18, {{0, 0, -0.004}, {0, 0, -1.0}}), true, true, 2},
         {"blue a little higher everywhere", many(18, {{0, 0, 0.03}, {0, 0, 0.7}}), true, false, 2},
         {"too few moments to tell", many(5, {{-0.05, -0.05, -0.05}, {-1.0, -1.0, -1.0}}), false, true, 0},
+        // Red leans further but by too little to count; green fails and is the one named.
+        {"the failing channel named", many(18, {{-0.001, 0.02, 0}, {-1.0, 0.8, 0}}), true, false, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -130,7 +132,6 @@ TEST(FrameCriteria, AOneSidedBiasAcrossTheMomentsFailsTheRun) {
     }
     const BiasFigures dimBias = measureBias(dim);
     EXPECT_NEAR(dimBias.meanLevels[1], -0.05, 1e-9);
-    EXPECT_EQ(dimBias.oneSided[1], 18);
     EXPECT_LT(dimBias.t[0], -3);
     EXPECT_EQ(dimBias.t[1], 0);  // the same mean in every moment: no spread to weigh it by
     EXPECT_EQ(biasLevelsText(dimBias), "-0.018 levels in R, balance -1.00");
