@@ -6,7 +6,8 @@
 #   default 2 moments a scene at 160x120 320x240 800x600 1280x1024)
 # One validation a renderer or fault and size, at the default thresholds. The faults run at
 # the sizes up to 800x600 (FAULT_SIZES="..." to change): their failing moments' pictures take
-# long to write at larger sizes. ONLY=renderers or ONLY=faults measures one half.
+# long to write at larger sizes. ONLY=renderers or ONLY=faults measures one half,
+# FAULTS="NAME..." only those faults.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 per=${1:-2}
@@ -84,8 +85,8 @@ fi
 echo
 echo "Faults (failing moments, and the criteria that failed them; bias: the run's verdict):"
 printf "%-16s %-10s %8s %6s %6s %6s %6s %s\n" fault size failing PSNR off clump bias caught
-for fault in blend cull-front shift-1 light-80 nearest drop-50 light-95 swap-128 diffuse-95 min-nearest \
-             blend-contrail drop-stores shift-draken; do
+for fault in ${FAULTS:-blend cull-front shift-1 light-80 nearest drop-50 light-95 swap-128 diffuse-95 min-nearest \
+             blend-contrail drop-stores shift-draken}; do
     for size in "${faultSizes[@]}"; do
         out=$(validate "$size" LD_PRELOAD="$build/tests/libgl_faults.so" DOZAR_GL_FAULT=$fault)
         read -r psnr off dense bias t failed n biasFailed < <(figures "$out")

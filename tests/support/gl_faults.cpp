@@ -63,11 +63,6 @@ std::vector<LoadedTexture> loaded;  // by texture name
 GLuint bound = 0;                   // the 2D texture bound last
 int loads = 0, loads128 = 0;
 
-const LoadedTexture& boundTexture() {
-    static const LoadedTexture none;
-    return bound < loaded.size() ? loaded[bound] : none;
-}
-
 Fault chosenFault() {
     static const Fault fault = [] {
         const char* wanted = std::getenv("DOZAR_GL_FAULT");
@@ -94,6 +89,14 @@ Fault activeFault() {
 template <typename Function>
 Function next(const char* name) {
     return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
+// The texture the next draw samples: none while texturing is off (a later untextured draw
+// leaves the last object's texture bound).
+const LoadedTexture& boundTexture() {
+    static const LoadedTexture none;
+    static const auto isEnabled = next<GLboolean (*)(GLenum)>("glIsEnabled");
+    return bound < loaded.size() && isEnabled(GL_TEXTURE_2D) ? loaded[bound] : none;
 }
 
 float lightScale() {
