@@ -46,7 +46,7 @@ const FaultName kFaults[] = {
     {"diffuse-95", Fault::kDiffuse95}, // light 0's diffuse colour at 0.95, its ambient as set
     {"min-nearest", Fault::kMinNearest},        // minified textures unfiltered
     {"blend-contrail", Fault::kBlendContrail},  // the bomber's contrails blended additively
-    {"drop-stores", Fault::kDropStores},        // the fighter's stores (one small mesh) left out
+    {"drop-stores", Fault::kDropStores},        // the fighter's two stores (small meshes) left out
     {"shift-draken", Fault::kShiftDraken},      // the fighter's body one pixel to the right
 };
 
