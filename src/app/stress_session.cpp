@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 
 #include <csignal>
@@ -184,27 +185,69 @@ bool StressSession::check(int afterPass, const std::function<void()>& drawHere) 
     result.moments = int(moments_.size());
     result.offReference = reference_.empty() ? -1 : 0;
     const bool first = first_.empty();
+    // Each moment's signs against the reference and the first check, for the check's bias.
+    std::vector<MomentSigns> referenceSigns, firstSigns;
+    std::vector<bool> failedReference;
     size_t index = 0;
-    stepFilmMoments(width_, height_, moments_, [&](const FilmMoment& moment, const Frame& frame) {
+    const auto artifactAt = [&](const FilmMoment& moment, const char* against) {
         StressArtifact artifact;
         artifact.afterPass = afterPass;
         artifact.us = result.us;
         artifact.scene = moment.scene;
         artifact.runTimeMs = moment.runTimeMs;
+        artifact.against = against;
+        return artifact;
+    };
+    stepFilmMoments(width_, height_, moments_, [&](const FilmMoment& moment, const Frame& frame) {
         if (first) {
             first_.push_back(frame);
         } else if (frame != first_[index]) {
             ++result.changed;
-            artifact.against = "first-pass";
-            reportArtifact(artifact, frame, first_[index]);
+            firstSigns.push_back(momentSigns(compare(frame, first_[index])));
+            reportArtifact(artifactAt(moment, "first-pass"), frame, first_[index]);
+        } else {
+            firstSigns.push_back({});
         }
-        if (!reference_.empty() && !compare(frame, reference_[index]).passes) {
-            ++result.offReference;
-            artifact.against = "software";
-            reportArtifact(artifact, frame, reference_[index]);
+        if (!reference_.empty()) {
+            const FrameComparison comparison = compare(frame, reference_[index]);
+            referenceSigns.push_back(momentSigns(comparison));
+            failedReference.push_back(!comparison.passes);
+            if (!comparison.passes) {
+                ++result.offReference;
+                reportArtifact(artifactAt(moment, "software"), frame, reference_[index]);
+            }
         }
         ++index;
     });
+    const auto biasOf = [this](const std::vector<MomentSigns>& signs) {
+        return measureBias(signs, settings_.validation.minBiasBalance, settings_.validation.minBiasLevels);
+    };
+    if (!firstSigns.empty()) {
+        const BiasFigures bias = biasOf(firstSigns);
+        if (!bias.passes) std::printf("BIAS after pass %d against the first check: %s\n", afterPass, biasText(bias).c_str());
+    }
+    const BiasFigures bias = biasOf(referenceSigns);
+    if (!referenceSigns.empty() && !bias.passes) {
+        // The moments that lean with the bias fail against the reference too: drawn again, as
+        // they drew, for their pictures.
+        std::printf("BIAS after pass %d against the software rasterizer: %s\n", afterPass, biasText(bias).c_str());
+        const int c = bias.worstChannel;
+        glPopAttrib();
+        glPushAttrib(GL_ALL_ATTRIB_BITS);
+        if (drawHere) drawHere();
+        else glViewport(0, 0, width_, height_);
+        index = 0;
+        stepFilmMoments(width_, height_, moments_, [&](const FilmMoment& moment, const Frame& frame) {
+            const double lean = referenceSigns[index].balance[c];
+            if (!failedReference[index] && lean * bias.balance[c] > 0 &&
+                std::fabs(lean) >= settings_.validation.minBiasBalance) {
+                ++result.offReference;
+                reportArtifact(artifactAt(moment, "software"), frame, reference_[index],
+                               "leans with the check's bias, " + biasLevelsText(bias));
+            }
+            ++index;
+        });
+    }
     logLine(stressCheckLine(result));
     addToSummary(summary_, result);
     std::string software;
@@ -221,7 +264,8 @@ bool StressSession::check(int afterPass, const std::function<void()>& drawHere) 
     return true;
 }
 
-void StressSession::reportArtifact(StressArtifact artifact, const Frame& tested, const Frame& expected) {
+void StressSession::reportArtifact(StressArtifact artifact, const Frame& tested, const Frame& expected,
+                                   const std::string& why) {
     const FrameComparison comparison = compare(tested, expected);
     artifact.psnrDb = comparison.psnrDb;
     artifact.offShare = comparison.offShare;
@@ -231,13 +275,25 @@ void StressSession::reportArtifact(StressArtifact artifact, const Frame& tested,
     const bool self = artifact.against == "first-pass";
     bool pictures = writeCompressedPng(stem + "-tested.png", width_, height_, tested);
     pictures = writeCompressedPng(stem + (self ? "-first-pass.png" : "-software.png"), width_, height_, expected) && pictures;
+    const std::vector<Clump> clumps = failingClumps(comparison);
     pictures = writeCompressedPng(stem + (self ? "-changed.png" : "-difference.png"), width_,
-                                  height_ + kDifferenceScaleHeight, differencePicture(tested, expected, width_, height_)) &&
+                                  height_ + kDifferenceScaleHeight,
+                                  differencePicture(tested, expected, width_, height_, clumps)) &&
                pictures;
-    std::printf("ARTIFACT after pass %d at %.1f s: scene %d at %d ms %s (PSNR %.1f dB, %.3f%% of pixels off); pictures %s-*.png\n",
+    if (!clumps.empty()) {
+        int w = 0, h = 0;
+        const Frame crop = clumpPicture(tested, expected, width_, height_, clumps.front(), w, h);
+        pictures = writeCompressedPng(stem + "-clump.png", w, h, crop) && pictures;
+    }
+    // Which criteria it fails; a change since the first check may fail none of them.
+    const std::string criteria = !why.empty() ? why
+                                 : !comparison.failure.empty() ? comparison.failure
+                                                               : "within the validation's criteria";
+    std::printf("ARTIFACT after pass %d at %.1f s: scene %d at %d ms %s (PSNR %.1f dB, %.3f%% of pixels off; %s); "
+                "pictures %s-*.png\n",
                 artifact.afterPass, double(artifact.us) / 1e6, artifact.scene, artifact.runTimeMs,
                 self ? "differs from the first check" : "fails against the software rasterizer", artifact.psnrDb,
-                artifact.offShare * 100.0, stem.c_str());
+                artifact.offShare * 100.0, criteria.c_str(), stem.c_str());
     if (!pictures) printError("cannot write the pictures %s-*.png", stem.c_str());
 }
 

@@ -56,7 +56,8 @@ public:
     // samples since the last, the resident size.
     void passEnded(const StressPass& pass);
     // Draws the film moments in the current context as a validation does and compares them
-    // with the first check's and the reference side's. drawHere, when given, makes the
+    // with the first check's (byte by byte) and the reference side's (on the validation's
+    // criteria, the check's moments' bias among them). drawHere, when given, makes the
     // surface drawn into current at the size begun with (after the GL state is set back);
     // otherwise the context's own surface is. False when the reference side failed.
     bool check(int afterPass, const std::function<void()>& drawHere = {});
@@ -66,12 +67,14 @@ public:
     int finish();
 
 private:
-    void reportArtifact(StressArtifact artifact, const Frame& tested, const Frame& expected);
+    // why: the criterion it fails, when not one of the moment's own.
+    void reportArtifact(StressArtifact artifact, const Frame& tested, const Frame& expected, const std::string& why = "");
     void takeSamples();
     void logMemory();
     void flush();
     FrameComparison compare(const Frame& tested, const Frame& expected) const {
-        return compareFrames(tested, expected, settings_.validation.minPsnrDb, settings_.validation.maxOffShare);
+        return compareFrames(tested, expected, width_, settings_.validation.minPsnrDb, settings_.validation.maxOffShare,
+                             settings_.validation.maxClumpLevel);
     }
     void logLine(const std::string& line) { written_ = std::fputs(line.c_str(), log_) >= 0 && written_; }
 

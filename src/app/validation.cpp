@@ -165,13 +165,18 @@ std::string psnrText(double psnrDb) {
     return text;
 }
 
-// "PSNR 51.2 dB  0.003% off  max 31  mean R -0.01 G +0.00 B +0.02"
+// "PSNR 51.2 dB  0.003% off  max 31  clump   0  mean R -0.01 G +0.00 B +0.02"
 std::string figuresText(const FrameComparison& result) {
     char text[160];
-    std::snprintf(text, sizeof text, "PSNR %9s  %7.3f%% off  max %3d  mean R %+6.2f G %+6.2f B %+6.2f",
-                  psnrText(result.psnrDb).c_str(), result.offShare * 100.0, result.largestDelta,
+    std::snprintf(text, sizeof text, "PSNR %9s  %7.3f%% off  max %3d  clump %3d  mean R %+6.2f G %+6.2f B %+6.2f",
+                  psnrText(result.psnrDb).c_str(), result.offShare * 100.0, result.largestDelta, result.worstStrength,
                   result.meanSignedDelta[0], result.meanSignedDelta[1], result.meanSignedDelta[2]);
     return text;
+}
+
+// "pass", or "FAIL (clump of 40 px ...)": the criteria that failed.
+std::string verdictText(const FrameComparison& result) {
+    return result.passes ? "pass" : "FAIL (" + result.failure + ")";
 }
 
 struct MomentResult {
@@ -182,7 +187,7 @@ struct MomentResult {
 };
 
 bool writeJunit(const std::string& path, const std::string& title, const std::vector<MomentResult>& results,
-                const std::string& thresholds) {
+                const BiasFigures& bias, const std::string& thresholds) {
     FILE* file = std::fopen(path.c_str(), "w");
     if (file == nullptr) return false;
     int failures = 0;
@@ -191,9 +196,10 @@ bool writeJunit(const std::string& path, const std::string& title, const std::ve
         failures += r.comparison.passes ? 0 : 1;
         seconds += r.seconds;
     }
+    failures += bias.passes ? 0 : 1;
     std::fprintf(file, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
     std::fprintf(file, "<testsuites>\n<testsuite name=\"dozar validation\" tests=\"%zu\" failures=\"%d\" errors=\"0\" "
-                       "time=\"%.3f\">\n", results.size(), failures, seconds);
+                       "time=\"%.3f\">\n", results.size() + 1, failures, seconds);
     std::fprintf(file, "  <properties><property name=\"comparison\" value=\"%s\"/><property name=\"thresholds\" "
                        "value=\"%s\"/></properties>\n", xmlText(title).c_str(), xmlText(thresholds).c_str());
     for (const MomentResult& r : results) {
@@ -202,10 +208,14 @@ bool writeJunit(const std::string& path, const std::string& title, const std::ve
         std::fprintf(file, "  <testcase classname=\"dozar.validation.scene%d\" name=\"%s\" time=\"%.3f\">\n",
                      r.moment.scene, momentName(r.moment).c_str(), r.seconds);
         if (!r.comparison.passes)
-            std::fprintf(file, "    <failure message=\"%s\">%s</failure>\n", xmlText(figuresText(r.comparison)).c_str(),
+            std::fprintf(file, "    <failure message=\"%s\">%s</failure>\n", xmlText(r.comparison.failure).c_str(),
                          xmlText(details).c_str());
         std::fprintf(file, "    <system-out>%s</system-out>\n  </testcase>\n", xmlText(details).c_str());
     }
+    // The run's bias over all its moments, as a case of its own.
+    std::fprintf(file, "  <testcase classname=\"dozar.validation\" name=\"bias\" time=\"0\">\n");
+    if (!bias.passes) std::fprintf(file, "    <failure message=\"%s\"/>\n", xmlText(biasText(bias)).c_str());
+    std::fprintf(file, "    <system-out>%s</system-out>\n  </testcase>\n", xmlText(biasText(bias)).c_str());
     std::fprintf(file, "</testsuite>\n</testsuites>\n");
     return std::fclose(file) == 0;
 }
@@ -230,10 +240,12 @@ private:
 
 }  // namespace
 
-FrameComparison compareFrames(const Frame& tested, const Frame& reference, double minPsnrDb, double maxOffShare) {
+FrameComparison compareFrames(const Frame& tested, const Frame& reference, int width, double minPsnrDb,
+                              double maxOffShare, int maxClumpLevel) {
     const size_t bytes = std::min(tested.size(), reference.size());
     double squares = 0;
     long long signedSums[3] = {0, 0, 0};
+    long long higher[3] = {0, 0, 0}, lower[3] = {0, 0, 0};
     size_t off = 0;
     int largestDelta = 0;
     for (size_t i = 0; i + 2 < bytes; i += 3) {
@@ -242,6 +254,10 @@ FrameComparison compareFrames(const Frame& tested, const Frame& reference, doubl
             const int signedDelta = int(tested[i + c]) - int(reference[i + c]);
             const int delta = std::abs(signedDelta);
             signedSums[c] += signedDelta;
+            if (delta <= kOffChannelDelta) {
+                higher[c] += signedDelta > 0 ? 1 : 0;
+                lower[c] += signedDelta < 0 ? 1 : 0;
+            }
             squares += double(delta) * delta;
             largest = std::max(largest, delta);
         }
@@ -255,9 +271,52 @@ FrameComparison compareFrames(const Frame& tested, const Frame& reference, doubl
                                    : std::numeric_limits<double>::infinity();
     result.offShare = pixels > 0 ? double(off) / double(pixels) : 0;
     result.largestDelta = largestDelta;
-    for (size_t c = 0; c < 3; ++c) result.meanSignedDelta[c] = pixels > 0 ? double(signedSums[c]) / double(pixels) : 0;
-    result.passes = tested.size() == reference.size() && result.psnrDb >= minPsnrDb && result.offShare <= maxOffShare;
+    for (size_t c = 0; c < 3; ++c) {
+        result.meanSignedDelta[c] = pixels > 0 ? double(signedSums[c]) / double(pixels) : 0;
+        const long long both = higher[c] + lower[c];
+        result.signBalance[c] = both > 0 ? double(higher[c] - lower[c]) / double(both) : 0;
+    }
+    if (off > 0 && width > 0 && tested.size() == reference.size())
+        result.clumps = findClumps(tested, reference, width, int(pixels / size_t(width)), kOffChannelDelta);
+    result.worstStrength = result.clumps.empty() ? 0 : result.clumps.front().strength;
+    for (const Clump& clump : result.clumps) result.failingClumps += clump.strength > maxClumpLevel ? 1 : 0;
+
+    std::string& failure = result.failure;
+    const auto add = [&failure](const char* text) { failure += (failure.empty() ? "" : "; ") + std::string(text); };
+    char text[160];
+    if (tested.size() != reference.size()) add("frames of different sizes");
+    if (result.psnrDb < minPsnrDb) {
+        std::snprintf(text, sizeof text, "PSNR %.1f dB, %.1f dB under %g", result.psnrDb, minPsnrDb - result.psnrDb,
+                      minPsnrDb);
+        add(text);
+    }
+    if (result.offShare > maxOffShare) {
+        std::snprintf(text, sizeof text, "%.3f%% off, %.1f times %g%%", result.offShare * 100.0,
+                      result.offShare / std::max(maxOffShare, 1e-9), maxOffShare * 100.0);
+        add(text);
+    }
+    if (result.worstStrength > maxClumpLevel) {
+        const Clump& worst = result.clumps.front();
+        std::snprintf(text, sizeof text, "clump of %d px at %d,%d off by %d on average in a block, %d over %d",
+                      worst.pixels, (worst.left + worst.right) / 2, (worst.top + worst.bottom) / 2, worst.strength,
+                      worst.strength - maxClumpLevel, maxClumpLevel);
+        add(text);
+    }
+    result.passes = failure.empty();
     return result;
+}
+
+std::vector<Clump> failingClumps(const FrameComparison& comparison) {
+    return {comparison.clumps.begin(), comparison.clumps.begin() + long(comparison.failingClumps)};
+}
+
+MomentSigns momentSigns(const FrameComparison& comparison) {
+    MomentSigns signs{};
+    for (size_t c = 0; c < 3; ++c) {
+        signs.meanLevels[c] = comparison.meanSignedDelta[c];
+        signs.balance[c] = comparison.signBalance[c];
+    }
+    return signs;
 }
 
 void differenceColour(int delta, uint8_t rgb[3]) {
@@ -279,7 +338,32 @@ void differenceColour(int delta, uint8_t rgb[3]) {
     }
 }
 
-Frame differencePicture(const Frame& tested, const Frame& reference, int width, int height) {
+namespace {
+
+// An RGB24 cairo surface's pixels as an 8-bit RGB frame; destroys the surface.
+Frame surfaceFrame(cairo_surface_t* surface) {
+    cairo_surface_flush(surface);
+    const int width = cairo_image_surface_get_width(surface), height = cairo_image_surface_get_height(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    Frame picture(size_t(width) * size_t(height) * 3);
+    for (int y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(data + size_t(y) * size_t(stride));
+        for (int x = 0; x < width; ++x) {
+            uint8_t* out = &picture[(size_t(y) * size_t(width) + size_t(x)) * 3];
+            out[0] = uint8_t(row[x] >> 16);
+            out[1] = uint8_t(row[x] >> 8);
+            out[2] = uint8_t(row[x]);
+        }
+    }
+    cairo_surface_destroy(surface);
+    return picture;
+}
+
+}  // namespace
+
+Frame differencePicture(const Frame& tested, const Frame& reference, int width, int height,
+                        const std::vector<Clump>& marked) {
     const int fullHeight = height + kDifferenceScaleHeight;
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, fullHeight);
     cairo_surface_flush(surface);
@@ -332,21 +416,76 @@ Frame differencePicture(const Frame& tested, const Frame& reference, int width, 
         cairo_move_to(cr, ramp.right - extents.x_advance, baseline);
         cairo_show_text(cr, to.c_str());
     }
-    cairo_destroy(cr);
-    cairo_surface_flush(surface);
 
-    Frame picture(size_t(width) * size_t(fullHeight) * 3);
-    for (int y = 0; y < fullHeight; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(data + size_t(y) * size_t(stride));
-        for (int x = 0; x < width; ++x) {
-            uint8_t* out = &picture[(size_t(y) * size_t(width) + size_t(x)) * 3];
-            out[0] = uint8_t(row[x] >> 16);
-            out[1] = uint8_t(row[x] >> 8);
-            out[2] = uint8_t(row[x]);
+    // A magenta box (a colour neither scale uses) a few pixels outside each marked clump.
+    cairo_set_source_rgb(cr, 1, 0, 1);
+    cairo_set_line_width(cr, 2);
+    cairo_rectangle(cr, 0, 0, width, height);
+    cairo_clip(cr);
+    for (const Clump& clump : marked) {
+        constexpr double kMargin = 5;
+        cairo_rectangle(cr, clump.left - kMargin, clump.top - kMargin, clump.right - clump.left + 1 + 2 * kMargin,
+                        clump.bottom - clump.top + 1 + 2 * kMargin);
+        cairo_stroke(cr);
+    }
+    cairo_destroy(cr);
+    return surfaceFrame(surface);
+}
+
+Frame clumpPicture(const Frame& tested, const Frame& reference, int width, int height, const Clump& clump,
+                   int& pictureWidth, int& pictureHeight) {
+    // The clump with a margin, at least kClumpCropLeast px a side where the frame has room.
+    constexpr int kMargin = 4;
+    const auto span = [](int from, int to, int size) {
+        from -= kMargin;
+        to += kMargin;
+        const int grow = std::max(0, kClumpCropLeast - (to - from + 1));
+        from -= grow / 2;
+        to += grow - grow / 2;
+        if (from < 0) to -= from, from = 0;
+        if (to >= size) from -= to - size + 1, to = size - 1;
+        return std::make_pair(std::max(0, from), std::min(size - 1, to));
+    };
+    const auto [left, right] = span(clump.left, clump.right, width);
+    const auto [top, bottom] = span(clump.top, clump.bottom, height);
+    const int cropWidth = right - left + 1, cropHeight = bottom - top + 1;
+    const int zoom = std::max(1, std::min(kClumpZoomMost, kClumpCropSize / std::max(cropWidth, cropHeight)));
+    constexpr int kGap = 8, kCaption = 18;
+    const int panelWidth = cropWidth * zoom, panelHeight = cropHeight * zoom;
+    pictureWidth = 2 * panelWidth + kGap;
+    pictureHeight = kCaption + panelHeight;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, pictureWidth, pictureHeight);
+    cairo_surface_flush(surface);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    std::memset(data, 0x26, size_t(stride) * size_t(pictureHeight));
+    const Frame* sides[2] = {&tested, &reference};
+    for (int side = 0; side < 2; ++side) {
+        const Frame& frame = *sides[side];
+        for (int y = 0; y < panelHeight; ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(data + size_t(kCaption + y) * size_t(stride)) +
+                        side * (panelWidth + kGap);
+            const size_t source = (size_t(top + y / zoom) * size_t(width) + size_t(left)) * 3;
+            for (int x = 0; x < panelWidth; ++x) {
+                const size_t at = source + size_t(x / zoom) * 3;
+                if (at + 2 < frame.size())
+                    row[x] = uint32_t(frame[at]) << 16 | uint32_t(frame[at + 1]) << 8 | frame[at + 2];
+            }
         }
     }
-    cairo_surface_destroy(surface);
-    return picture;
+    cairo_surface_mark_dirty(surface);
+    cairo_t* cr = cairo_create(surface);
+    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, 11);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    char caption[96];
+    std::snprintf(caption, sizeof caption, "tested  x%d  (%d,%d)", zoom, left, top);
+    cairo_move_to(cr, 3, kCaption - 5);
+    cairo_show_text(cr, caption);
+    cairo_move_to(cr, panelWidth + kGap + 3, kCaption - 5);
+    cairo_show_text(cr, "reference");
+    cairo_destroy(cr);
+    return surfaceFrame(surface);
 }
 
 std::vector<std::string> referenceEnvironment(const std::vector<std::string>& environment) {
@@ -440,9 +579,13 @@ int runValidation(const std::string& dir, const OffscreenSettings& settings, con
     const std::vector<FilmMoment> moments = filmMoments(settings.momentsPerScene);
     std::vector<MomentResult> results;
     results.reserve(moments.size());
-    char thresholds[128];
-    std::snprintf(thresholds, sizeof thresholds, "PSNR >= %g dB, at most %g%% of pixels off by more than %d",
-                  validation.minPsnrDb, validation.maxOffShare * 100.0, kOffChannelDelta);
+    char thresholds[256];
+    std::snprintf(thresholds, sizeof thresholds,
+                  "PSNR >= %g dB, at most %g%% of pixels off by more than %d, no clump off by more than %d "
+                  "in a %d x %d block; "
+                  "no bias of %g levels or more with a balance of %g or more",
+                  validation.minPsnrDb, validation.maxOffShare * 100.0, kOffChannelDelta, validation.maxClumpLevel, kClumpBlock, kClumpBlock,
+                  validation.minBiasLevels, validation.minBiasBalance);
     std::string title;
     try {
         OffscreenContext context(settings.width, settings.height, settings.device, settings.surface);
@@ -470,20 +613,30 @@ int runValidation(const std::string& dir, const OffscreenSettings& settings, con
         auto started = std::chrono::steady_clock::now();
         renderFilmMoments(settings.width, settings.height, moments, [&](const FilmMoment& moment, const Frame& frame) {
             reference.read(software);
-            MomentResult result{moment, compareFrames(frame, software, validation.minPsnrDb, validation.maxOffShare),
+            MomentResult result{moment,
+                                compareFrames(frame, software, settings.width, validation.minPsnrDb,
+                                              validation.maxOffShare, validation.maxClumpLevel),
                                 0, {}};
             progress.clear();
             std::printf("scene %d %7d ms  %s  %s\n", moment.scene, moment.runTimeMs,
-                        figuresText(result.comparison).c_str(), result.comparison.passes ? "pass" : "FAIL");
+                        figuresText(result.comparison).c_str(), verdictText(result.comparison).c_str());
             if (!result.comparison.passes) {
                 const std::string stem = dir + "/" + momentName(moment);
                 result.pictures = {stem + "-tested.png", stem + "-reference.png", stem + "-difference.png"};
                 errno = 0;
                 bool written = writeFrame(result.pictures[0], settings.width, settings.height, frame);
                 written = writeFrame(result.pictures[1], settings.width, settings.height, software) && written;
+                const std::vector<Clump> failing = failingClumps(result.comparison);
                 written = writeFrame(result.pictures[2], settings.width, settings.height + kDifferenceScaleHeight,
-                                     differencePicture(frame, software, settings.width, settings.height)) &&
+                                     differencePicture(frame, software, settings.width, settings.height, failing)) &&
                           written;
+                if (!failing.empty()) {
+                    // The worst clump up close, tested beside reference.
+                    result.pictures.push_back(stem + "-clump.png");
+                    int w = 0, h = 0;
+                    const Frame crop = clumpPicture(frame, software, settings.width, settings.height, failing.front(), w, h);
+                    written = writeFrame(result.pictures.back(), w, h, crop) && written;
+                }
                 // The report lists only pictures that are there; the line is said once.
                 if (!written) {
                     if (!picturesFailed)
@@ -508,11 +661,19 @@ int runValidation(const std::string& dir, const OffscreenSettings& settings, con
     const long failed = std::count_if(results.begin(), results.end(), [](const MomentResult& r) {
         return !r.comparison.passes;
     });
-    std::printf("%ld of %zu moments pass (%s)\n", long(moments.size()) - failed, moments.size(), thresholds);
+    std::vector<MomentSigns> signs;
+    for (const MomentResult& r : results) signs.push_back(momentSigns(r.comparison));
+    const BiasFigures bias = measureBias(signs, validation.minBiasBalance, validation.minBiasLevels);
+    std::printf("Run %s  %s\n", biasText(bias).c_str(),
+                !bias.tested ? "not tested (too few moments)"
+                : bias.passes ? "pass"
+                              : ("FAIL (a steady bias of " + biasLevelsText(bias) + ")").c_str());
+    std::printf("%ld of %zu moments pass, the run's bias %s (%s)\n", long(moments.size()) - failed, moments.size(),
+                bias.passes ? "passes" : "fails", thresholds);
     errno = 0;
-    if (!validation.junitPath.empty() && !writeJunit(validation.junitPath, title, results, thresholds)) {
+    if (!validation.junitPath.empty() && !writeJunit(validation.junitPath, title, results, bias, thresholds)) {
         printError("cannot write %s: %s", validation.junitPath.c_str(), std::strerror(errno ? errno : EIO));
         return 2;
     }
-    return failed == 0 ? 0 : 1;
+    return failed == 0 && bias.passes ? 0 : 1;
 }

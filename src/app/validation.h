@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/frame_criteria.h"
 #include "app/offscreen.h"
 
 // A pixel is off when any channel differs by more than kOffChannelDelta. The defaults keep
@@ -19,6 +20,9 @@ constexpr double kDefaultMaxOffShare = 0.0005;  // 0.05 %
 struct ValidationSettings {
     double minPsnrDb = kDefaultMinPsnrDb;      // a moment passes at this PSNR or above ...
     double maxOffShare = kDefaultMaxOffShare;  // ... with at most this share of its pixels off (0..1)
+    int maxClumpLevel = kDefaultMaxClumpLevel;  // ... and no clump stronger; a run passes ...
+    double minBiasBalance = kDefaultMinBiasBalance;  // ... with no channel's bias this one-sided ...
+    double minBiasLevels = kDefaultMinBiasLevels;    // ... and this large
     std::string referencePictures;  // the reference side's folder holding textures/; empty: its search
     std::string junitPath;          // JUnit XML report; empty: none
 };
@@ -28,12 +32,24 @@ struct FrameComparison {
     double offShare;            // 0..1
     int largestDelta;           // of 255, over all channels
     double meanSignedDelta[3];  // tested minus reference, per channel R, G, B
+    double signBalance[3];      // (higher - lower) / both, over the channel values off by 1 to the off threshold
+    std::vector<Clump> clumps;  // the clumps of off pixels, strongest first
+    int worstStrength;          // the first clump's strength, 0 when none
+    size_t failingClumps;       // how many of the first clumps are stronger than the limit
     bool passes;
+    std::string failure;        // each criterion that failed and by how much; empty when it passes
 };
 
-// Both frames 8-bit RGB of the same size.
-FrameComparison compareFrames(const Frame& tested, const Frame& reference, double minPsnrDb = kDefaultMinPsnrDb,
-                              double maxOffShare = kDefaultMaxOffShare);
+// Both frames 8-bit RGB of the same size, width px wide.
+FrameComparison compareFrames(const Frame& tested, const Frame& reference, int width,
+                              double minPsnrDb = kDefaultMinPsnrDb, double maxOffShare = kDefaultMaxOffShare,
+                              int maxClumpLevel = kDefaultMaxClumpLevel);
+
+// The clumps that failed the comparison, densest first.
+std::vector<Clump> failingClumps(const FrameComparison& comparison);
+
+// What the run's bias test takes of a moment.
+MomentSigns momentSigns(const FrameComparison& comparison);
 
 // Height of the scale strip under a difference picture, px.
 constexpr int kDifferenceScaleHeight = 30;
@@ -41,8 +57,18 @@ constexpr int kDifferenceScaleHeight = 30;
 // The difference of two width x height frames on a neutral grey: pixels within the off
 // threshold in blue, those off from yellow to red, stronger the larger the difference; a
 // strip of kDifferenceScaleHeight px under it shows both scales with their figures. 8-bit RGB,
-// width x (height + kDifferenceScaleHeight).
-Frame differencePicture(const Frame& tested, const Frame& reference, int width, int height);
+// width x (height + kDifferenceScaleHeight). Each marked clump gets a magenta box around it.
+Frame differencePicture(const Frame& tested, const Frame& reference, int width, int height,
+                        const std::vector<Clump>& marked = {});
+
+// The clump's surroundings (at least kClumpCropLeast px a side), tested on the left and
+// reference on the right, each zoomed by a whole factor up to kClumpCropSize px, under a
+// caption. 8-bit RGB, pictureWidth x pictureHeight.
+constexpr int kClumpCropLeast = 24;  // px
+constexpr int kClumpCropSize = 240;  // px
+constexpr int kClumpZoomMost = 10;
+Frame clumpPicture(const Frame& tested, const Frame& reference, int width, int height, const Clump& clump,
+                   int& pictureWidth, int& pictureHeight);
 // The colour of one pixel's largest channel difference in that picture.
 void differenceColour(int delta, uint8_t rgb[3]);
 

@@ -290,7 +290,7 @@ TEST(CompareFrames, PsnrAndShareOfPixelsOffDecideThePass) {
         SCOPED_TRACE(std::to_string(c.changed) + " pixels by " + std::to_string(c.delta) + " at " +
                      std::to_string(c.minPsnrDb) + " dB");
         const FrameComparison result =
-            compareFrames(greyFrame(c.changed, c.delta), greyFrame(0, 0), c.minPsnrDb, c.maxOffShare);
+            compareFrames(greyFrame(c.changed, c.delta), greyFrame(0, 0), 10, c.minPsnrDb, c.maxOffShare);
         if (c.changed == 0) {
             EXPECT_TRUE(std::isinf(result.psnrDb));
         } else {
@@ -299,6 +299,10 @@ TEST(CompareFrames, PsnrAndShareOfPixelsOffDecideThePass) {
         EXPECT_DOUBLE_EQ(result.offShare, c.offShare);
         EXPECT_EQ(result.largestDelta, c.delta);
         EXPECT_EQ(result.passes, c.passes);
+        // The failure names each criterion that failed.
+        EXPECT_EQ(result.failure.find("PSNR ") != std::string::npos, result.psnrDb < c.minPsnrDb) << result.failure;
+        EXPECT_EQ(result.failure.find("% off") != std::string::npos, result.offShare > c.maxOffShare) << result.failure;
+        EXPECT_EQ(result.failure.empty(), c.passes);
     }
 }
 
@@ -310,7 +314,7 @@ TEST(CompareFrames, MeanSignedDifferenceShowsAGlobalShift) {
         darker[i + 2] = 101; // blue 1 brighter
     }
     darker[0] = 150;  // one pixel 50 brighter in red
-    const FrameComparison result = compareFrames(darker, greyFrame(0, 0));
+    const FrameComparison result = compareFrames(darker, greyFrame(0, 0), 10);
     EXPECT_NEAR(result.meanSignedDelta[0], (99 * -8 + 50) / 100.0, 1e-9);
     EXPECT_DOUBLE_EQ(result.meanSignedDelta[1], 0.0);
     EXPECT_DOUBLE_EQ(result.meanSignedDelta[2], 1.0);
@@ -319,7 +323,7 @@ TEST(CompareFrames, MeanSignedDifferenceShowsAGlobalShift) {
 
 TEST(CompareFrames, FramesOfDifferentSizesNeverPass) {
     Frame smaller(9 * 10 * 3, 100);
-    EXPECT_FALSE(compareFrames(smaller, greyFrame(0, 0)).passes);
+    EXPECT_FALSE(compareFrames(smaller, greyFrame(0, 0), 10).passes);
 }
 
 TEST(DifferencePicture, EqualGreyWithinBlueOffFromYellowToRed) {

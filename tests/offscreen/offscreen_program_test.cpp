@@ -110,8 +110,11 @@ TEST_F(OffscreenProgram, ValidationPassesForEveryMoment) {
     const RunnerOutcome run = dozar({"--validate", "check", "--size", "200x150"});
     EXPECT_EQ(run.status, 0) << run.out << run.err;
     int passing = 0;
-    for (const std::string& line : lines(run.out)) passing += std::regex_search(line, std::regex(" pass$")) ? 1 : 0;
+    for (const std::string& line : lines(run.out))
+        passing += line.rfind("scene ", 0) == 0 && std::regex_search(line, std::regex(" pass$")) ? 1 : 0;
     EXPECT_EQ(passing, int(filmMoments().size())) << run.out;
+    EXPECT_TRUE(std::regex_search(run.out, std::regex("\nRun bias R .* levels, balance .*  pass\n")))
+        << run.out;
     EXPECT_EQ(run.out.find("FAIL"), std::string::npos) << run.out;
     EXPECT_TRUE(filesIn("check").empty());
     // Here the tested renderer is the reference's own: the output says so.
@@ -155,8 +158,14 @@ TEST_F(OffscreenProgram, ValidationFailsWithADifferencePictureWhenOneSideIsWrong
 
     // One test case a moment, each failing with its figures and the paths of its pictures.
     const std::string report = readWholeFile(dir + "/report.xml");
-    const std::string count = std::to_string(filmMoments().size());
-    EXPECT_NE(report.find("tests=\"" + count + "\" failures=\"" + count + "\""), std::string::npos) << report;
+    // And one for the run's bias.
+    const size_t moments = filmMoments().size();
+    const bool biasFails = run.out.find("the run's bias fails") != std::string::npos;
+    EXPECT_NE(report.find("tests=\"" + std::to_string(moments + 1) + "\" failures=\"" +
+                          std::to_string(moments + (biasFails ? 1 : 0)) + "\""),
+              std::string::npos)
+        << report;
+    EXPECT_NE(report.find("name=\"bias\""), std::string::npos) << report;
     for (const FilmMoment& moment : filmMoments()) {
         char stem[48];
         std::snprintf(stem, sizeof stem, "scene%d-%06dms", moment.scene, moment.runTimeMs);

@@ -4,13 +4,17 @@
 // goes wrong only once it has run that long (as a GPU that fails when hot): the fault holds
 // from then on, on the process's monotonic clock (a preloaded fast clock's, when there is
 // one), counted from its first GL call here. Only the faults of calls made all along (blend,
-// cull-front, drop-50) can begin late; the others act on start-up's calls.
+// cull-front, drop-50 and the faults of one object) can begin late; the others act on
+// start-up's calls. The faults of one object know it by its texture: textures are loaded in
+// a fixed order at start-up, and the program binds each before it draws with it.
 #include <GL/gl.h>
 #include <dlfcn.h>
 #include <time.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -20,7 +24,10 @@ double monotonicSeconds() {
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
-enum class Fault { kNone, kBlend, kCullFront, kLight80, kLight95, kDrop50, kShift1, kNearest };
+enum class Fault {
+    kNone, kBlend, kCullFront, kLight80, kLight95, kDrop50, kShift1, kNearest,
+    kSwap128, kDiffuse95, kMinNearest, kBlendContrail, kDropStores, kShiftDraken
+};
 
 struct FaultName {
     const char* name;
@@ -35,7 +42,26 @@ const FaultName kFaults[] = {
     {"drop-50", Fault::kDrop50},       // every 50th draw (glBegin or glDrawArrays) dropped
     {"shift-1", Fault::kShift1},       // the viewport one pixel to the right
     {"nearest", Fault::kNearest},      // magnified textures unfiltered
+    {"swap-128", Fault::kSwap128},     // red and blue swapped in the 128-pixel textures (sun, contrails, stores)
+    {"diffuse-95", Fault::kDiffuse95}, // light 0's diffuse colour at 0.95, its ambient as set
+    {"min-nearest", Fault::kMinNearest},        // minified textures unfiltered
+    {"blend-contrail", Fault::kBlendContrail},  // the bomber's contrails blended additively
+    {"drop-stores", Fault::kDropStores},        // the fighter's two stores (small meshes) left out
+    {"shift-draken", Fault::kShiftDraken},      // the fighter's body one pixel to the right
 };
+
+// Which texture each load made, in load order: the 5th texture loaded is the fighter's
+// body, the 1st and 4th of 128 pixels its stores and the bomber's contrail.
+constexpr int kDrakenBodyLoad = 5;
+constexpr int kDrakenStores128 = 1;
+constexpr int kTu95Contrail128 = 4;
+struct LoadedTexture {
+    int load = 0;        // 1 for the first texture loaded
+    int load128 = 0;     // 1 for the first 128-pixel one, 0 for the others
+};
+std::vector<LoadedTexture> loaded;  // by texture name
+GLuint bound = 0;                   // the 2D texture bound last
+int loads = 0, loads128 = 0;
 
 Fault chosenFault() {
     static const Fault fault = [] {
@@ -65,6 +91,14 @@ Function next(const char* name) {
     return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
 }
 
+// The texture the next draw samples: none while texturing is off (a later untextured draw
+// leaves the last object's texture bound).
+const LoadedTexture& boundTexture() {
+    static const LoadedTexture none;
+    static const auto isEnabled = next<GLboolean (*)(GLenum)>("glIsEnabled");
+    return bound < loaded.size() && isEnabled(GL_TEXTURE_2D) ? loaded[bound] : none;
+}
+
 float lightScale() {
     switch (activeFault()) {
         case Fault::kLight80: return 0.8f;
@@ -73,10 +107,48 @@ float lightScale() {
     }
 }
 
-// True for the draws the drop fault leaves out.
+// True for the draws the drop faults leave out.
 bool dropped() {
     static int draws = 0;
+    if (activeFault() == Fault::kDropStores) return boundTexture().load128 == kDrakenStores128;
     return activeFault() == Fault::kDrop50 && ++draws % 50 == 0;
+}
+
+// The blend function the program set last, and whether a draw of one object changed it.
+GLenum programSource = GL_SRC_ALPHA, programDestination = GL_ONE_MINUS_SRC_ALPHA;
+bool objectState = false;
+
+// Before a draw: the state the faults of one object give it.
+void beginObject() {
+    const Fault fault = activeFault();
+    if (fault == Fault::kBlendContrail && boundTexture().load128 == kTu95Contrail128) {
+        static const auto blendFunc = next<void (*)(GLenum, GLenum)>("glBlendFunc");
+        blendFunc(programSource, GL_ONE);
+        objectState = true;
+    } else if (fault == Fault::kShiftDraken && boundTexture().load == kDrakenBodyLoad) {
+        static const auto getIntegerv = next<void (*)(GLenum, GLint*)>("glGetIntegerv");
+        static const auto viewport = next<void (*)(GLint, GLint, GLsizei, GLsizei)>("glViewport");
+        GLint v[4] = {};
+        getIntegerv(GL_VIEWPORT, v);
+        viewport(v[0] + 1, v[1], v[2], v[3]);
+        objectState = true;
+    }
+}
+
+// After it: the program's state back.
+void endObject() {
+    if (!objectState) return;
+    objectState = false;
+    if (activeFault() == Fault::kBlendContrail) {
+        static const auto blendFunc = next<void (*)(GLenum, GLenum)>("glBlendFunc");
+        blendFunc(programSource, programDestination);
+    } else {
+        static const auto getIntegerv = next<void (*)(GLenum, GLint*)>("glGetIntegerv");
+        static const auto viewport = next<void (*)(GLint, GLint, GLsizei, GLsizei)>("glViewport");
+        GLint v[4] = {};
+        getIntegerv(GL_VIEWPORT, v);
+        viewport(v[0] - 1, v[1], v[2], v[3]);
+    }
 }
 
 }  // namespace
@@ -85,8 +157,35 @@ extern "C" {
 
 void glBlendFunc(GLenum source, GLenum destination) {
     static const auto real = next<void (*)(GLenum, GLenum)>("glBlendFunc");
+    programSource = source;
+    programDestination = destination;
     if (activeFault() == Fault::kBlend) destination = GL_ONE;
     real(source, destination);
+}
+
+void glBindTexture(GLenum target, GLuint name) {
+    static const auto real = next<void (*)(GLenum, GLuint)>("glBindTexture");
+    if (target == GL_TEXTURE_2D) bound = name;
+    real(target, name);
+}
+
+void glTexImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei width, GLsizei height, GLint border,
+                  GLenum format, GLenum type, const void* pixels) {
+    static const auto real =
+        next<void (*)(GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum, const void*)>("glTexImage2D");
+    if (target == GL_TEXTURE_2D && level == 0) {
+        if (loaded.size() <= bound) loaded.resize(bound + 1);
+        loaded[bound] = {++loads, width == 128 ? ++loads128 : 0};
+    }
+    if (activeFault() != Fault::kSwap128 || width != 128 || pixels == nullptr || format != GL_RGBA ||
+        type != GL_UNSIGNED_BYTE) {
+        real(target, level, internalFormat, width, height, border, format, type, pixels);
+        return;
+    }
+    std::vector<unsigned char> swapped(static_cast<const unsigned char*>(pixels),
+                                       static_cast<const unsigned char*>(pixels) + size_t(width) * size_t(height) * 4);
+    for (size_t i = 0; i + 3 < swapped.size(); i += 4) std::swap(swapped[i], swapped[i + 2]);
+    real(target, level, internalFormat, width, height, border, format, type, swapped.data());
 }
 
 void glCullFace(GLenum mode) {
@@ -98,6 +197,12 @@ void glCullFace(GLenum mode) {
 // Start-up sets light 0's ambient colour; its diffuse colour stays GL's default of 1.
 void glLightfv(GLenum light, GLenum name, const GLfloat* values) {
     static const auto real = next<void (*)(GLenum, GLenum, const GLfloat*)>("glLightfv");
+    if (activeFault() == Fault::kDiffuse95 && name == GL_AMBIENT) {
+        real(light, name, values);
+        const GLfloat diffuse[4] = {0.95f, 0.95f, 0.95f, 1.0f};
+        real(light, GL_DIFFUSE, diffuse);
+        return;
+    }
     const float scale = lightScale();
     if (scale == 1.0f || name != GL_AMBIENT) {
         real(light, name, values);
@@ -113,12 +218,21 @@ void glLightfv(GLenum light, GLenum name, const GLfloat* values) {
 // its corners.
 void glBegin(GLenum mode) {
     static const auto real = next<void (*)(GLenum)>("glBegin");
+    beginObject();
     real(dropped() ? GLenum(GL_POINTS) : mode);
+}
+
+void glEnd() {
+    static const auto real = next<void (*)()>("glEnd");
+    real();
+    endObject();
 }
 
 void glDrawArrays(GLenum mode, GLint first, GLsizei count) {
     static const auto real = next<void (*)(GLenum, GLint, GLsizei)>("glDrawArrays");
+    beginObject();
     if (!dropped()) real(mode, first, count);
+    endObject();
 }
 
 // The surface's viewport is set when its context is made current; the first clear moves it.
@@ -139,6 +253,7 @@ void glClear(GLbitfield mask) {
 void glTexParameterf(GLenum target, GLenum name, GLfloat value) {
     static const auto real = next<void (*)(GLenum, GLenum, GLfloat)>("glTexParameterf");
     if (activeFault() == Fault::kNearest && name == GL_TEXTURE_MAG_FILTER) value = GL_NEAREST;
+    if (activeFault() == Fault::kMinNearest && name == GL_TEXTURE_MIN_FILTER) value = GL_NEAREST;
     real(target, name, value);
 }
 
