@@ -191,6 +191,12 @@ int runOffscreenBenchmark(const OffscreenSettings& settings) {
     }
 }
 
+std::string momentName(const FilmMoment& moment) {
+    char name[48];
+    std::snprintf(name, sizeof name, "scene%d-%06dms", moment.scene, moment.runTimeMs);
+    return name;
+}
+
 std::vector<FilmMoment> filmMoments(int perScene) {
     std::vector<FilmMoment> moments;
     int start = 0;

@@ -11,6 +11,7 @@
 #include "app/frame.h"
 #include "app/input.h"
 #include "app/offscreen.h"
+#include "app/reference_side.h"
 #include "app/score.h"
 #include "app/tick.h"
 #include "app/stress.h"

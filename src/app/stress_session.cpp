@@ -10,7 +10,9 @@
 #include <csignal>
 #include <cstdio>
 
-#include "app/validation.h"
+#include "app/difference_picture.h"
+#include "app/frame_comparison.h"
+#include "app/reference_side.h"
 #include "contract/frame_stats.h"
 #include "core/frame_log.h"
 #include "core/gl.h"
