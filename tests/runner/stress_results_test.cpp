@@ -24,7 +24,8 @@ namespace {
 
 const std::string kBuildDir = DOZAR_BUILD_DIR;
 
-// Two passes and a cut one; the GPU gives a temperature, no clock; one moment changed.
+// A warm-up, two judged passes and a cut one; the GPU gives a temperature, no clock; one
+// moment changed; other processes took 2 % of the CPU time.
 StressLog sampleLog() {
     StressLog log;
     log.renderer = "llvmpipe (LLVM 15.0.6, 256 bits)";
@@ -32,13 +33,13 @@ StressLog sampleLog() {
     log.height = 240;
     log.durationMs = 250000;
     log.missing = {"gpu-clock"};
-    for (int n = 1; n <= 3; ++n) {
+    for (int n = 1; n <= 4; ++n) {
         StressPass p;
         p.number = n;
         p.startUs = (n - 1) * 110000000LL;
-        p.endUs = n < 3 ? p.startUs + 107510000 : 250000000;
-        p.complete = n < 3;
-        p.averageFps = n == 1 ? 60 : 57;
+        p.endUs = n < 4 ? p.startUs + 107510000 : 350000000;
+        p.complete = n < 4;
+        p.averageFps = n == 3 ? 57 : 60;
         p.frames = long(p.averageFps * 107.5);
         for (double& fps : p.sceneFps) fps = p.averageFps;
         for (int w = 0; w < 107; ++w) p.rate.push_back(p.averageFps + (w % 9) - 4);
@@ -50,11 +51,12 @@ StressLog sampleLog() {
         m.gpuTemperatureC = 50 + s / 10.0;
         m.coreMhz = {2400, NAN};
         log.samples.push_back(m);
+        log.loads.push_back({m.us, 2, 45});
     }
-    log.checks = {{1, 108000000, 18, 0, 0}, {2, 218000000, 18, 1, 0}};
+    log.checks = {{1, 108000000, 18, 0, 0}, {2, 218000000, 18, 1, 0}, {3, 328000000, 18, 0, 0}};
     log.artifacts = {{2, 218000000, 4, 49500, "first-pass", 38.5, 0.004}};
-    log.memory = {{0, 90000}, {250000000, 90100}};
-    log.endUs = 250000000;
+    log.memory = {{0, 90000}, {350000000, 90100}};
+    log.endUs = 350000000;
     log.endReason = "time-up";
     return log;
 }
@@ -102,18 +104,30 @@ TEST(StressResultFiles, JsonHasEveryPassSampleAndTheSummary) {
     const json j = json::parse(text);
     EXPECT_TRUE(isStressResults(text));
     EXPECT_EQ(j["kind"], "stress");
-    ASSERT_EQ(j["passes"].size(), 3u);
-    EXPECT_EQ(j["passes"][2]["complete"], false);
+    ASSERT_EQ(j["passes"].size(), 4u);
+    EXPECT_EQ(j["passes"][3]["complete"], false);
+    EXPECT_EQ(j["passes"][0]["warm_up"], true);
+    EXPECT_EQ(j["passes"][1]["warm_up"], false);
+    EXPECT_DOUBLE_EQ(j["passes"][1]["others_cpu_percent"].get<double>(), 2.0);
     EXPECT_EQ(j["passes"][0]["frame_rate"].size(), 107u);
     ASSERT_EQ(j["samples"].size(), 250u);
     EXPECT_TRUE(j["samples"][0]["gpu_clock_mhz"].is_null()) << "a value not read is null, not a number";
     EXPECT_TRUE(j["samples"][0]["core_mhz"][1].is_null());
     const json& s = j["summary"];
-    EXPECT_EQ(s["complete_passes"], 2);
+    EXPECT_EQ(s["complete_passes"], 3);
+    EXPECT_EQ(s["judged_passes"], 2);
+    EXPECT_EQ(s["warm_up_pass"], 1);
     EXPECT_DOUBLE_EQ(s["stability_percent"].get<double>(), 95.0);
     EXPECT_EQ(s["stable"], false);
+    EXPECT_EQ(s["worst_pass"], 3);
+    EXPECT_EQ(s["scene_stability_percent"].size(), 9u);
     EXPECT_DOUBLE_EQ(s["trend_percent"].get<double>(), -5.0);
     EXPECT_EQ(s["artifacts"], 1);
+    // The JSON's verdict is the summary's: an artifact and a stability under the mark.
+    EXPECT_EQ(s["result"], "fail");
+    EXPECT_NE(s["reason"].get<std::string>().find("1 artifact in 3 checks; stability 95.0 %"), std::string::npos)
+        << s["reason"];
+    EXPECT_TRUE(s["busy_passes"].empty());
     EXPECT_DOUBLE_EQ(s["gpu_temperature_c"]["max"].get<double>(), 74.9);
     EXPECT_TRUE(s["gpu_clock_mhz"]["min"].is_null());
     EXPECT_EQ(j["machine"]["missing_sensors"], json::array({"gpu-clock"}));
@@ -135,7 +149,7 @@ TEST(StressResultFiles, CsvHasARowPerPassAndSample) {
         passes += line.rfind("pass,", 0) == 0;
         samples += line.rfind("sample,", 0) == 0;
     }
-    EXPECT_EQ(passes, 3);
+    EXPECT_EQ(passes, 4);
     EXPECT_EQ(samples, 250);
 }
 

@@ -160,6 +160,10 @@ bool parseResultSet(const std::string& text, ResultSet& set, std::string& error)
         error = "its resolution or renderer is not a text";
         return false;
     }
+    if (runs.items.empty()) {
+        error = "its list of runs is empty: nothing to compare";
+        return false;
+    }
     set.resolution = resolution.text;
     set.renderer = renderer.text.empty() ? "unknown" : renderer.text;
     for (size_t i = 0; i < runs.items.size(); ++i)

@@ -3,9 +3,14 @@
 #include <cairo-svg.h>
 #include <cairo.h>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <nlohmann/json.hpp>
 
@@ -28,6 +33,12 @@ json numbers(const std::vector<double>& values) {
 json rangeJson(const StressRange& range) { return {{"min", number(range.low)}, {"max", number(range.high)}}; }
 
 double seconds(long long us) { return double(us) / 1e6; }
+
+std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
 
 std::string csvNumber(double value) {
     if (std::isnan(value)) return "";
@@ -72,8 +83,7 @@ public:
         cairo_set_line_width(cr_, 1);
         cairo_rectangle(cr_, kLeft, p.top, width_ - kLeft - kRight, p.bottom - p.top);
         cairo_stroke(cr_);
-        const double step = plotTickStep(p.high - p.low, 5.0);
-        for (double v = std::ceil(p.low / step) * step; v <= p.high + 1e-9; v += step) {
+        for (double v : plotTicks(p.low, p.high, 5.0)) {
             cairo_move_to(cr_, kLeft - 5, y(p, v));
             cairo_line_to(cr_, kLeft, y(p, v));
             cairo_stroke(cr_);
@@ -90,8 +100,7 @@ public:
 
     void timeAxis(double bottom) {
         cairo_set_source_rgb(cr_, 0, 0, 0);
-        const double step = plotTickStep(total_, 5.0);
-        for (double s = 0; s <= total_ + 1e-9; s += step) {
+        for (double s : plotTicks(0, total_, 5.0)) {
             cairo_move_to(cr_, x(s), bottom);
             cairo_line_to(cr_, x(s), bottom + 5);
             cairo_stroke(cr_);
@@ -128,7 +137,7 @@ public:
         cairo_set_line_width(cr_, 1.3);
         bool drawing = false;
         for (const auto& [s, v] : points) {
-            if (std::isnan(v)) {
+            if (!std::isfinite(v) || !std::isfinite(s)) {
                 drawing = false;
                 continue;
             }
@@ -154,12 +163,15 @@ private:
 void fitPanel(Panel& p, const std::vector<std::vector<std::pair<double, double>>>& lines, bool fromZero) {
     StressRange range;
     for (const auto& line : lines)
-        for (const auto& point : line) range.add(point.second);
+        for (const auto& point : line)
+            if (std::isfinite(point.second)) range.add(point.second);
     if (range.empty()) {
         p.low = 0, p.high = 1;
         return;
     }
-    const double margin = std::max(1.0, (range.high - range.low) * 0.1);
+    // Beside a huge value a margin of 1 is lost to rounding: a millionth of it at least.
+    const double margin = std::max({1.0, (range.high - range.low) * 0.1, std::abs(range.high) * 1e-6,
+                                    std::abs(range.low) * 1e-6});
     p.low = fromZero ? 0.0 : std::floor(range.low - margin);
     p.high = range.high + margin;
 }
@@ -169,10 +181,17 @@ void fitPanel(Panel& p, const std::vector<std::vector<std::pair<double, double>>
 std::string formatStressJson(const StressLog& log, const MachineInfo& machine) {
     const StressSummary s = summarizeStress(log);
     json passes = json::array();
+    bool warmUpSeen = false;
     for (const StressPass& p : log.passes) {
         std::vector<double> scenes(p.sceneFps, p.sceneFps + kSceneCount);
+        const double others = passOthersPercent(log, p);
+        const bool warmUp = p.complete && !warmUpSeen;
+        warmUpSeen = warmUpSeen || p.complete;
         passes.push_back({{"number", p.number}, {"start_s", seconds(p.startUs)}, {"end_s", seconds(p.endUs)},
-                          {"complete", p.complete}, {"frames", p.frames}, {"average_fps", number(p.averageFps)},
+                          {"complete", p.complete}, {"warm_up", warmUp},
+                          {"others_cpu_percent", number(others)},
+                          {"busy", p.complete && !warmUp && others >= kBusyPassPercent},
+                          {"frames", p.frames}, {"average_fps", number(p.averageFps)},
                           {"one_percent_low_fps", number(p.onePercentLowFps)},
                           {"point_one_percent_low_fps", number(p.pointOnePercentLowFps)},
                           {"longest_frame_ms", number(p.longestFrameMs)}, {"scene_fps", numbers(scenes)},
@@ -194,6 +213,16 @@ std::string formatStressJson(const StressLog& log, const MachineInfo& machine) {
         artifacts.push_back({{"after_pass", a.afterPass}, {"t_s", seconds(a.us)}, {"scene", a.scene},
                              {"run_time_ms", a.runTimeMs}, {"against", a.against}, {"psnr_db", number(a.psnrDb)},
                              {"off_share", number(a.offShare)}});
+    json loads = json::array();
+    for (const StressLoad& l : log.loads)
+        loads.push_back({{"t_s", seconds(l.us)}, {"others_percent", number(l.othersPercent)},
+                         {"own_percent", number(l.ownPercent)}});
+    json refused = json::array();
+    for (const auto& [sensor, value] : log.refused) refused.push_back({{"sensor", sensor}, {"value", number(value)}});
+    json busy = json::array();
+    for (size_t i = 0; i < s.busyPasses.size(); ++i)
+        busy.push_back({{"pass", s.busyPasses[i]}, {"others_cpu_percent", number(s.busyOthersPercent[i])}});
+    std::vector<double> sceneStability(s.sceneStabilityPercent, s.sceneStabilityPercent + kSceneCount);
     json memory = json::array();
     for (const auto& [us, kib] : log.memory) memory.push_back({{"t_s", seconds(us)}, {"resident_kib", kib}});
     const json out = {
@@ -205,21 +234,33 @@ std::string formatStressJson(const StressLog& log, const MachineInfo& machine) {
         {"size", std::to_string(log.width) + "x" + std::to_string(log.height)},
         {"duration_s", double(log.durationMs) / 1000.0},
         {"summary",
-         {{"complete_passes", s.completePasses}, {"last_pass_cut_short", s.partialPass},
+         {{"result", stressFailed(s) ? "fail" : "pass"}, {"reason", stressVerdictReason(s)},
+          {"complete_passes", s.completePasses}, {"last_pass_cut_short", s.partialPass},
+          {"warm_up_pass", s.completePasses >= 1 ? json(1) : json(nullptr)}, {"warm_up_fps", number(s.warmUpFps)},
+          {"judged_passes", s.judgedPasses}, {"busy_passes", busy}, {"busy_mark_percent", kBusyPassPercent},
           {"stability_percent", number(s.stabilityPercent)}, {"pass_mark_percent", kStabilityPassMarkPercent},
-          {"stable", s.completePasses >= 2 ? json(s.stabilityPercent >= kStabilityPassMarkPercent) : json(nullptr)},
+          {"stable", stabilityJudged(s) ? json(stable(s)) : json(nullptr)},
+          {"worst_pass", s.worstPass > 0 ? json(s.worstPass) : json(nullptr)},
+          {"best_pass", s.bestPass > 0 ? json(s.bestPass) : json(nullptr)},
+          {"scene_stability_percent", numbers(sceneStability)},
+          {"least_stable_scene", s.leastStableScene > 0 ? json(s.leastStableScene) : json(nullptr)},
+          {"highest_others_cpu_percent", number(s.highestOthersPercent)},
           {"trend_percent", number(s.trendPercent)}, {"checks", s.checks}, {"artifacts", s.artifacts},
           {"gpu_temperature_c", rangeJson(s.gpuTemperatureC)}, {"gpu_power_w", rangeJson(s.gpuPowerW)},
           {"gpu_fan_rpm", rangeJson(s.gpuFanRpm)}, {"gpu_clock_mhz", rangeJson(s.gpuClockMhz)},
           {"cpu_temperature_c", rangeJson(s.cpuTemperatureC)}, {"core_mhz", rangeJson(s.coreMhz)},
-          {"ended", s.endReason}, {"seconds", seconds(std::max(0LL, log.endUs))}}},
+          {"ended", s.endReason}, {"seconds", seconds(std::max(0LL, log.endUs))},
+          {"log_last_line_cut", log.cutLastLine}, {"refused_values", refused}}},
         {"passes", passes},
         {"checks", checks},
         {"artifacts", artifacts},
         {"samples", samples},
+        {"loads", loads},
         {"memory", memory},
     };
-    return out.dump(2) + "\n";
+    // Text from the machine (a driver's name, the renderer) may hold any byte: what is not
+    // UTF-8 becomes U+FFFD rather than an exception.
+    return out.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
 }
 
 std::string formatStressCsv(const StressLog& log) {
@@ -241,9 +282,7 @@ std::string formatStressCsv(const StressLog& log) {
     return text;
 }
 
-bool writeStressPlot(const std::string& path, const StressLog& log, PlotSize size, std::string& error) {
-    bool svg = false;
-    if (!checkPlotTarget(path, size, svg, error)) return false;
+static bool drawStressPlot(const std::string& path, const StressLog& log, PlotSize size, bool svg, std::string& error) {
     double total = seconds(std::max(0LL, log.endUs));
     for (const StressPass& p : log.passes) total = std::max(total, seconds(p.endUs));
 
@@ -307,7 +346,34 @@ bool writeStressPlot(const std::string& path, const StressLog& log, PlotSize siz
     return finishPlot(cr, surface, path, svg, error);
 }
 
+bool writeStressPlot(const std::string& path, const StressLog& log, PlotSize size, std::string& error) {
+    bool svg = false;
+    if (!checkPlotTarget(path, size, svg, error)) return false;
+    // Whole or not at all: drawn under a temporary name, then renamed.
+    const std::string temp = path + ".part-" + std::to_string(getpid());
+    struct sigaction ignore {}, previous {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGXFSZ, &ignore, &previous);
+    bool written = false;
+    try {
+        written = drawStressPlot(temp, log, size, svg, error);
+        if (written && std::rename(temp.c_str(), path.c_str()) != 0) {
+            error = "cannot write the plot " + path + ": " + std::strerror(errno);
+            written = false;
+        }
+    } catch (const std::exception& failure) {
+        error = "cannot draw the plot " + path + ": " + failure.what();
+    }
+    if (!written) std::remove(temp.c_str());
+    sigaction(SIGXFSZ, &previous, nullptr);
+    if (!written) error = replaceAll(error, temp, path);
+    return written;
+}
+
 bool isStressResults(const std::string& text) {
     const json parsed = json::parse(text, nullptr, false);
-    return parsed.is_object() && parsed.value("kind", "") == kStressResultsKind;
+    // Any text comes here: a "kind" that is not a text is simply not a stress run's.
+    if (!parsed.is_object() || !parsed.contains("kind") || !parsed["kind"].is_string()) return false;
+    return parsed["kind"].get<std::string>() == kStressResultsKind;
 }

@@ -4,8 +4,11 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -28,11 +31,33 @@ std::string readText(const std::string& path) {
     return text.str();
 }
 
-bool writeText(const std::string& path, const std::string& text) {
-    std::ofstream file(path);
-    file << text;
-    file.close();
-    return bool(file);
+// A result file whole or not at all: made under a temporary name beside it, then renamed.
+// "" when written, else the reason.
+std::string writeWhole(const std::string& path, const std::function<std::string()>& text) {
+    const std::string temp = path + ".part-" + std::to_string(getpid());
+    std::string why;
+    // Past a file-size limit a write fails (EFBIG) instead of ending the runner.
+    struct sigaction ignore {}, previous {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGXFSZ, &ignore, &previous);
+    try {
+        const std::string content = text();
+        errno = 0;
+        {
+            std::ofstream file(temp, std::ios::binary);
+            if (!file) why = errno != 0 ? std::strerror(errno) : "cannot open";
+            file << content;
+            file.close();
+            if (!file && why.empty()) why = errno != 0 ? std::strerror(errno) : "write failed";
+        }
+        if (why.empty() && std::rename(temp.c_str(), path.c_str()) != 0) why = std::strerror(errno);
+    } catch (const std::exception& error) {
+        why = error.what();
+    }
+    if (!why.empty()) std::remove(temp.c_str());
+    sigaction(SIGXFSZ, &previous, nullptr);
+    return why;
 }
 
 // Prints what the log holds beyond what was printed before: passes, checks, artifacts.
@@ -88,8 +113,13 @@ int runStressSession(const RunnerOptions& options) {
     fs::create_directories(workDir, ignored);
     fs::create_directories(options.screenshotDir, ignored);
     const std::string stressDir = fs::absolute(options.screenshotDir).string();
-    const std::string logPath = stressDir + "/" + kStressLogName;
-    fs::remove(logPath, ignored);
+    // The program takes the first free name, as here: an earlier run's log is kept.
+    const std::string logName = freeStressLogName(stressDir);
+    if (logName.empty()) {
+        say("%s holds 9999 stress logs already; choose another --screenshot-dir\n", stressDir.c_str());
+        return 1;
+    }
+    const std::string logPath = stressDir + "/" + logName;
     std::vector<std::string> args = {"--stress", std::to_string(options.stressMs / 1000) + "s", "--stress-dir", stressDir};
     if (options.offscreen)
         args.insert(args.end(), {"--size", std::to_string(options.width) + "x" + std::to_string(options.height),
@@ -97,8 +127,9 @@ int runStressSession(const RunnerOptions& options) {
     else
         args.push_back("--window");
     if (!options.sensorRoot.empty()) args.insert(args.end(), {"--sensor-root", options.sensorRoot});
-    say("stress run of %lld s (%s, %dx%d); its log and any artifact's pictures go to %s\n", options.stressMs / 1000,
-        options.offscreen ? "off-screen" : "in the window", options.width, options.height, stressDir.c_str());
+    say("stress run of %lld s (%s, %dx%d); its log goes to %s, any artifact's pictures beside it\n",
+        options.stressMs / 1000, options.offscreen ? "off-screen" : "in the window", options.width, options.height,
+        logPath.c_str());
 
     int status = 1;
     bool forwarded = false;
@@ -146,22 +177,29 @@ int runStressSession(const RunnerOptions& options) {
         return 1;
     }
     follower.show(log);
+    if (log.cutLastLine) say("the stress log's last line was cut short (the program died as it wrote it); it is left out\n");
     if (log.endUs < 0) say("the stress log has no end: the program stopped before it could finish it\n");
     std::fputs(formatStressSummary(summarizeStress(log), log.missing).c_str(), stdout);
 
-    std::string failures;
+    bool failed = false;
     const MachineInfo machine = describeMachine();
-    if (!options.jsonPath.empty() && !writeText(options.jsonPath, formatStressJson(log, machine)))
-        failures += "cannot write " + options.jsonPath + "\n";
-    if (!options.csvPath.empty() && !writeText(options.csvPath, formatStressCsv(log)))
-        failures += "cannot write " + options.csvPath + "\n";
-    if (!options.plotPath.empty() &&
-        !writeStressPlot(options.plotPath, log, {options.plotWidth, options.plotHeight}, error))
-        failures += error + "\n";
-    if (!failures.empty()) {
-        say("%s", failures.c_str());
-        return 1;
+    const struct {
+        const std::string& path;
+        std::function<std::string()> text;
+    } files[] = {{options.jsonPath, [&] { return formatStressJson(log, machine); }},
+                 {options.csvPath, [&] { return formatStressCsv(log); }}};
+    for (const auto& file : files) {
+        if (file.path.empty()) continue;
+        const std::string why = writeWhole(file.path, file.text);
+        if (!why.empty()) say("cannot write %s: %s\n", file.path.c_str(), why.c_str());
+        failed = failed || !why.empty();
     }
+    if (!options.plotPath.empty() &&
+        !writeStressPlot(options.plotPath, log, {options.plotWidth, options.plotHeight}, error)) {
+        say("%s\n", error.c_str());
+        failed = true;
+    }
+    if (failed) return 1;
     if (log.endUs < 0 && status == 0) return 1;
     // Stopped by a signal: as a shell reports it, unless an artifact was found.
     if (interruptSignal() != 0 && status != kStressArtifactStatus) return 128 + interruptSignal();
