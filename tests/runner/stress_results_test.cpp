@@ -199,3 +199,47 @@ TEST_F(StressFiles, ShortOffscreenStressRunWritesItsFiles) {
     EXPECT_TRUE(fs::exists(dir + "/s.svg"));
     EXPECT_TRUE(fs::exists(dir + "/out/stress-log.txt"));
 }
+
+// What the machine says is outside input: a driver's name that is not UTF-8 goes into the
+// JSON as U+FFFD; a sensor panel of huge values still gets its bounded ticks and is drawn.
+TEST_F(StressFiles, OddTextAndHugeValuesStillMakeEveryFile) {
+    StressLog log = sampleLog();
+    log.sensors = "GPU card0 (\xff\xfe" "amdgpu\xc3), CPU k10temp Tctl";
+    log.renderer = "llvmpipe \xe2\x82";
+    for (StressSample& m : log.samples) m.gpuTemperatureC = 5e15, m.coreMhz = {1e300, 1e300};
+    const json j = json::parse(formatStressJson(log, MachineInfo{}));
+    EXPECT_EQ(j["machine"]["sensors"], "GPU card0 (\xef\xbf\xbd\xef\xbf\xbd" "amdgpu\xef\xbf\xbd), CPU k10temp Tctl");
+    std::string error;
+    for (const char* name : {"/huge.png", "/huge.svg"}) {
+        EXPECT_TRUE(writeStressPlot(dir + name, log, {600, 400}, error)) << error;
+        EXPECT_GT(fs::file_size(dir + name), 0u);
+    }
+}
+
+TEST_F(StressFiles, CompareRefusesAnEmptySide) {
+    const std::string empty = dir + "/empty.json";
+    std::ofstream(empty) << "{\"schema_version\": 3, \"resolution\": \"800x600\", \"runs\": []}";
+    const RunnerOutcome run = runRunner(kBuildDir, dir, {"--compare", empty, empty});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("its list of runs is empty"), std::string::npos) << run.err;
+}
+
+// Result files are whole or absent: under a file-size limit the JSON and the plot do not fit
+// and are not left behind cut (nor their temporary names), the small CSV is written whole.
+TEST_F(StressFiles, ResultFilesAreWrittenWholeOrNotAtAll) {
+    const RunnerOutcome run = runCommand(
+        "/usr/bin/prlimit", dir,
+        {"--fsize=2500", kBuildDir + "/dozar-run", "--offscreen", "--stress", "2s", "--resolution", "320x240",
+         "--screenshot-dir", dir + "/out", "--json", dir + "/s.json", "--csv", dir + "/s.csv", "--plot", dir + "/s.png"},
+        true);
+    EXPECT_EQ(run.status, 1) << run.out << run.err;
+    EXPECT_NE(run.err.find("cannot write " + dir + "/s.json: File too large"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("cannot write the plot " + dir + "/s.png"), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(dir + "/s.json"));
+    EXPECT_FALSE(fs::exists(dir + "/s.png"));
+    ASSERT_TRUE(fs::exists(dir + "/s.csv"));
+    const std::string csv = readWholeFile(dir + "/s.csv");
+    EXPECT_EQ(csv.back(), '\n');
+    for (const auto& entry : fs::directory_iterator(dir))
+        EXPECT_EQ(entry.path().string().find(".part-"), std::string::npos) << entry.path();
+}
