@@ -4,10 +4,13 @@
 // goes wrong only once it has run that long (as a GPU that fails when hot): the fault holds
 // from then on, on the process's monotonic clock (a preloaded fast clock's, when there is
 // one), counted from its first GL call here. Only the faults of calls made all along (blend,
-// cull-front, drop-50) can begin late; the others act on start-up's calls.
+// cull-front, drop-50, slow) can begin late; the others act on start-up's calls. The slow
+// fault draws every picture right and takes DOZAR_GL_FAULT_DELAY_US (2000 by default)
+// longer for each frame's clear, as a GPU that throttles when hot.
 #include <GL/gl.h>
 #include <dlfcn.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -20,7 +23,7 @@ double monotonicSeconds() {
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
-enum class Fault { kNone, kBlend, kCullFront, kLight80, kLight95, kDrop50, kShift1, kNearest };
+enum class Fault { kNone, kBlend, kCullFront, kLight80, kLight95, kDrop50, kShift1, kNearest, kSlow };
 
 struct FaultName {
     const char* name;
@@ -35,6 +38,7 @@ const FaultName kFaults[] = {
     {"drop-50", Fault::kDrop50},       // every 50th draw (glBegin or glDrawArrays) dropped
     {"shift-1", Fault::kShift1},       // the viewport one pixel to the right
     {"nearest", Fault::kNearest},      // magnified textures unfiltered
+    {"slow", Fault::kSlow},            // each clear delayed, the pictures right
 };
 
 Fault chosenFault() {
@@ -125,6 +129,11 @@ void glDrawArrays(GLenum mode, GLint first, GLsizei count) {
 void glClear(GLbitfield mask) {
     static const auto real = next<void (*)(GLbitfield)>("glClear");
     static bool shifted = false;
+    static const useconds_t delayUs = [] {
+        const char* text = std::getenv("DOZAR_GL_FAULT_DELAY_US");
+        return useconds_t(text != nullptr ? std::atoi(text) : 2000);
+    }();
+    if (activeFault() == Fault::kSlow) usleep(delayUs);
     if (activeFault() == Fault::kShift1 && !shifted) {
         shifted = true;
         static const auto getIntegerv = next<void (*)(GLenum, GLint*)>("glGetIntegerv");

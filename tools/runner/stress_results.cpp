@@ -34,6 +34,12 @@ json rangeJson(const StressRange& range) { return {{"min", number(range.low)}, {
 
 double seconds(long long us) { return double(us) / 1e6; }
 
+std::string printedPercent(double value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%.0f %%", value);
+    return text;
+}
+
 std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
     for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
@@ -132,9 +138,12 @@ public:
     }
 
     // Points (s, value); NaN values break the line.
-    void series(const Panel& p, const std::vector<std::pair<double, double>>& points, PlotColour c) {
+    void series(const Panel& p, const std::vector<std::pair<double, double>>& points, PlotColour c,
+                double width = 1.3, bool dashed = false) {
+        const double dashes[] = {6, 4};
+        cairo_set_dash(cr_, dashes, dashed ? 2 : 0, 0);
         cairo_set_source_rgb(cr_, c.r, c.g, c.b);
-        cairo_set_line_width(cr_, 1.3);
+        cairo_set_line_width(cr_, width);
         bool drawing = false;
         for (const auto& [s, v] : points) {
             if (!std::isfinite(v) || !std::isfinite(s)) {
@@ -147,6 +156,31 @@ public:
             drawing = true;
         }
         cairo_stroke(cr_);
+        cairo_set_dash(cr_, nullptr, 0, 0);
+    }
+
+    // A small label ending at s, just above value, kept inside the panel.
+    void textInside(const Panel& p, double s, double value, const std::string& label) {
+        const double py = std::clamp(y(p, value) - 4, p.top + 10, p.bottom - 2);
+        text(std::max(x(s) - 3, kLeft + plotTextWidth(cr_, label, 9) + 2), py, label, 9, 1.0, true);
+    }
+
+    // A check on the time axis: a triangle under the frame-rate panel and a thin line through it.
+    void checkMark(double s, const Panel& p, double axis, PlotColour c, bool clean) {
+        cairo_set_source_rgba(cr_, c.r, c.g, c.b, 0.5);
+        cairo_set_line_width(cr_, 1);
+        cairo_move_to(cr_, x(s), p.top);
+        cairo_line_to(cr_, x(s), p.bottom);
+        cairo_stroke(cr_);
+        cairo_set_source_rgb(cr_, c.r, c.g, c.b);
+        for (double py : {p.bottom, axis}) {
+            cairo_move_to(cr_, x(s), py - 7);
+            cairo_line_to(cr_, x(s) - 5, py + 1);
+            cairo_line_to(cr_, x(s) + 5, py + 1);
+            cairo_close_path(cr_);
+            if (clean) cairo_fill(cr_);
+            else cairo_stroke(cr_);
+        }
     }
 
     void legend(const Panel& p, int row, const std::string& label, PlotColour c) {
@@ -283,8 +317,10 @@ std::string formatStressCsv(const StressLog& log) {
 }
 
 static bool drawStressPlot(const std::string& path, const StressLog& log, PlotSize size, bool svg, std::string& error) {
+    const StressSummary summary = summarizeStress(log);
     double total = seconds(std::max(0LL, log.endUs));
     for (const StressPass& p : log.passes) total = std::max(total, seconds(p.endUs));
+    for (const StressCheck& c : log.checks) total = std::max(total, seconds(c.us));
 
     using Line = std::vector<std::pair<double, double>>;
     // Each pass's windows on the run's time axis, a gap between passes.
@@ -303,46 +339,156 @@ static bool drawStressPlot(const std::string& path, const StressLog& log, PlotSi
     const Line cpuTemperature = sampled([](const StressSample& m) { return m.cpuTemperatureC; });
     const Line gpuClock = sampled([](const StressSample& m) { return m.gpuClockMhz; });
     const Line coreClock = sampled([](const StressSample& m) { return meanOf(m.coreMhz); });
+    Line others;
+    for (const StressLoad& l : log.loads) others.emplace_back(seconds(l.us), l.othersPercent);
+    const auto read = [](const Line& line) {
+        return std::any_of(line.begin(), line.end(), [](const auto& p) { return std::isfinite(p.second); });
+    };
 
-    const double plotTop = StressCanvas::kTop, plotBottom = size.height - StressCanvas::kBottom;
-    const double gap = 12, height = plotBottom - plotTop - 2 * gap;
-    Panel fps{plotTop, plotTop + height * 0.5, 0, 1, "Frame rate (frames/s)"};
-    Panel temperatures{fps.bottom + gap, fps.bottom + gap + height * 0.25, 0, 1, "Temperature (C)"};
-    Panel clocks{temperatures.bottom + gap, plotBottom, 0, 1, "Clock (MHz)"};
+    const PlotColour blue = kPlotColours[0], orange = kPlotColours[1], green = kPlotColours[2], purple = kPlotColours[3],
+                     grey = kPlotColours[7];
+    struct SensorLine {
+        const Line& line;
+        const char* name;
+        PlotColour colour;
+        const char* fullName;  // for the line naming what was not read
+    };
+    struct SensorPanel {
+        const char* label;
+        std::vector<SensorLine> lines;
+        bool fromZero;
+    };
+    // Panels only for what was read; what was not is named once under the plot.
+    const SensorPanel sensorPanels[] = {
+        {"Others' CPU (%)", {{others, "other processes", grey, "other processes' CPU share"}}, true},
+        {"Temperature (C)",
+         {{gpuTemperature, "GPU", orange, "GPU temperature"}, {cpuTemperature, "CPU package", purple, "CPU temperature"}},
+         false},
+        {"Clock (MHz)", {{gpuClock, "GPU", orange, "GPU clock"}, {coreClock, "CPU cores, mean", green, "core clocks"}},
+         false},
+    };
+    std::vector<const SensorPanel*> shown;
+    std::string notRead;
+    for (const SensorPanel& panel : sensorPanels) {
+        bool any = false;
+        for (const SensorLine& l : panel.lines) {
+            if (read(l.line)) any = true;
+            else notRead += std::string(notRead.empty() ? "" : ", ") + l.fullName;
+        }
+        if (any) shown.push_back(&panel);
+    }
+
+    const double plotTop = StressCanvas::kTop, plotBottom = size.height - StressCanvas::kBottom - 16;
+    const double gap = 12, height = plotBottom - plotTop - gap * double(shown.size());
+    // The frame rate takes half, or all when no sensor was read; the sensors share the rest.
+    const double fpsHeight = shown.empty() ? height : height * 0.5;
+    Panel fps{plotTop, plotTop + fpsHeight, 0, 1, "Frame rate (frames/s)"};
     fitPanel(fps, {rate}, true);
-    fitPanel(temperatures, {gpuTemperature, cpuTemperature}, false);
-    fitPanel(clocks, {gpuClock, coreClock}, false);
+    std::vector<Panel> panels;
+    double top = fps.bottom + gap;
+    for (const SensorPanel* sp : shown) {
+        Panel p{top, top + (height - fpsHeight) / double(shown.size()), 0, 1, sp->label};
+        std::vector<Line> lines;
+        for (const SensorLine& l : sp->lines) lines.push_back(l.line);
+        fitPanel(p, lines, sp->fromZero);
+        panels.push_back(p);
+        top = p.bottom + gap;
+    }
 
     cairo_surface_t* surface = nullptr;
     cairo_t* cr = startPlot(path, size, svg, surface);
     StressCanvas canvas(cr, size, total);
-    for (const Panel* p : {&fps, &temperatures, &clocks}) canvas.frame(*p);
+
+    // Scene bands inside each pass: what swings with the scene is the film, not instability.
+    for (const StressPass& p : log.passes) {
+        double start = seconds(p.startUs);
+        for (int i = 0; i < kSceneCount; ++i) {
+            const double end = std::min(seconds(p.startUs) + kSceneEndMs[i] / 1000.0, seconds(p.endUs));
+            if (end <= start) break;
+            const double x0 = canvas.x(start), x1 = canvas.x(end);
+            if (i % 2 == 0) cairo_set_source_rgb(cr, 0.92, 0.93, 0.96);
+            else cairo_set_source_rgb(cr, 0.97, 0.97, 0.99);
+            cairo_rectangle(cr, x0, fps.top, x1 - x0, fps.bottom - fps.top);
+            cairo_fill(cr);
+            if (x1 - x0 >= 10) {
+                cairo_set_source_rgb(cr, 0.45, 0.45, 0.52);
+                canvas.text((x0 + x1) / 2, fps.bottom - 4, std::to_string(i + 1), 8, 0.5);
+            }
+            start = end;
+        }
+    }
+    canvas.frame(fps);
+    for (const Panel& p : panels) canvas.frame(p);
     canvas.timeAxis(plotBottom);
-    for (const StressPass& p : log.passes)
-        canvas.passBoundary(seconds(p.startUs), "pass " + std::to_string(p.number) + (p.complete ? "" : " (cut)"),
-                            plotTop, plotBottom, p.complete);
-    const PlotColour blue = kPlotColours[0], orange = kPlotColours[1], green = kPlotColours[2], purple = kPlotColours[3];
+
+    // Each pass: its start, its number and what it counts for.
+    bool warmUpSeen = false;
+    for (const StressPass& p : log.passes) {
+        const double others = passOthersPercent(log, p);
+        const bool warmUp = p.complete && !warmUpSeen;
+        warmUpSeen = warmUpSeen || p.complete;
+        std::string label = "pass " + std::to_string(p.number);
+        if (!p.complete) label += " (cut)";
+        else if (warmUp) label += " (warm-up)";
+        else if (others >= kBusyPassPercent) label += " (busy)";
+        canvas.passBoundary(seconds(p.startUs), label, plotTop, plotBottom, p.complete);
+    }
     canvas.series(fps, rate, blue);
-    canvas.legend(fps, 0, "frame rate", blue);
-    const struct {
-        const Panel& panel;
-        const Line& line;
-        const char* name;
-        PlotColour colour;
-        int row;
-    } sensorLines[] = {{temperatures, gpuTemperature, "GPU", orange, 0},
-                       {temperatures, cpuTemperature, "CPU package", purple, 1},
-                       {clocks, gpuClock, "GPU", orange, 0},
-                       {clocks, coreClock, "CPU cores, mean", green, 1}};
-    for (const auto& s : sensorLines) {
-        const bool read = std::any_of(s.line.begin(), s.line.end(), [](const auto& p) { return !std::isnan(p.second); });
-        canvas.series(s.panel, s.line, s.colour);
-        canvas.legend(s.panel, s.row, std::string(s.name) + (read ? "" : ": not read"), s.colour);
+    // Each complete pass's average, the figure the verdict compares.
+    const PlotColour dark{0.1, 0.1, 0.1}, red{0.80, 0.10, 0.10}, okGreen{0.10, 0.55, 0.20};
+    for (const StressPass& p : log.passes) {
+        if (!p.complete || !std::isfinite(p.averageFps)) continue;
+        const Line average = {{seconds(p.startUs), p.averageFps}, {seconds(p.endUs), p.averageFps}};
+        canvas.series(fps, average, dark, 2.2);
+        char value[32];
+        std::snprintf(value, sizeof value, "%.1f", p.averageFps);
+        cairo_set_source_rgb(cr, dark.r, dark.g, dark.b);
+        canvas.textInside(fps, seconds(p.endUs), p.averageFps, value);
+    }
+    // The pass mark under the best judged pass: a judged pass below it fails the run.
+    const bool marked = summary.judgedPasses >= 2 && std::isfinite(summary.bestFps);
+    if (marked) {
+        const double mark = summary.bestFps * kStabilityPassMarkPercent / 100.0;
+        // From the first judged pass on: the warm-up is not held to it.
+        double from = 0;
+        int complete = 0;
+        for (const StressPass& p : log.passes)
+            if (p.complete && ++complete == 2) from = seconds(p.startUs);
+        canvas.series(fps, {{from, mark}, {total, mark}}, red, 1.2, true);
+    }
+    // Each check on the time axis: green when every moment was as before, red with artifacts.
+    for (const StressCheck& c : log.checks) {
+        const bool clean = c.changed <= 0 && c.offReference <= 0;
+        canvas.checkMark(seconds(c.us), fps, plotBottom, clean ? okGreen : red, clean);
+    }
+    int row = 0;
+    canvas.legend(fps, row++, "frame rate, 1 s windows", blue);
+    canvas.legend(fps, row++, "pass average", dark);
+    if (marked) canvas.legend(fps, row++, "pass mark, " + printedPercent(kStabilityPassMarkPercent) + " of best", red);
+    canvas.legend(fps, row++, "check: as before", okGreen);
+    canvas.legend(fps, row++, "check: artifact", red);
+    canvas.legend(fps, row + 1, "bands: scenes 1-9", {0.45, 0.45, 0.52});
+
+    for (size_t i = 0; i < shown.size(); ++i) {
+        int r = 0;
+        for (const SensorLine& l : shown[i]->lines) {
+            if (!read(l.line)) continue;
+            canvas.series(panels[i], l.line, l.colour);
+            canvas.legend(panels[i], r++, l.name, l.colour);
+        }
     }
     cairo_set_source_rgb(cr, 0, 0, 0);
     char title[256];
     std::snprintf(title, sizeof title, "Stress run, %d x %d, %s", log.width, log.height, log.renderer.c_str());
     canvas.text(StressCanvas::kLeft, 26, title, 14, 0.0, true);
+    const bool failed = stressFailed(summary);
+    const PlotColour verdictColour = failed ? red : okGreen;
+    cairo_set_source_rgb(cr, verdictColour.r, verdictColour.g, verdictColour.b);
+    canvas.text(size.width - 12, 26, failed ? "Result: FAIL" : "Result: PASS", 14, 1.0, true);
+    if (!notRead.empty()) {
+        cairo_set_source_rgb(cr, 0.3, 0.3, 0.3);
+        canvas.text(StressCanvas::kLeft, size.height - 8, "Not read on this machine: " + notRead, 10, 0.0);
+    }
     return finishPlot(cr, surface, path, svg, error);
 }
 
