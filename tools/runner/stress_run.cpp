@@ -157,7 +157,7 @@ int runStressSession(const RunnerOptions& options) {
         if (options.offscreen) {
             ProgramProcess process(program, workDir, temp + "/stderr.txt", args);
             status = followProgram(process, meanwhile);
-            if (status != 0 && status != kStressArtifactStatus && !forwarded)
+            if (status != 0 && status != kStressArtifactStatus && status != kStressUnstableStatus && !forwarded)
                 say("the program %s\n%s", process.howItEnded().c_str(), process.standardErrorTail().c_str());
         } else {
             display = std::make_unique<DisplayServer>();
@@ -203,5 +203,8 @@ int runStressSession(const RunnerOptions& options) {
     if (log.endUs < 0 && status == 0) return 1;
     // Stopped by a signal: as a shell reports it, unless an artifact was found.
     if (interruptSignal() != 0 && status != kStressArtifactStatus) return 128 + interruptSignal();
+    // The program's verdict is the log's: a FAIL that the log shows is the runner's too.
+    const StressSummary summary = summarizeStress(log);
+    if (status == 0 && stressFailed(summary)) return summary.artifacts > 0 ? kStressArtifactStatus : kStressUnstableStatus;
     return status;
 }
