@@ -71,7 +71,7 @@ struct Panel {
 class StressCanvas {
 public:
     StressCanvas(cairo_t* cr, PlotSize size, double totalSeconds)
-        : cr_(cr), width_(size.width), height_(size.height), total_(std::max(totalSeconds, 1.0)) {}
+        : cr_(cr), width_(size.width), total_(std::max(totalSeconds, 1.0)) {}
 
     static constexpr double kLeft = 72, kRight = 180, kTop = 44, kBottom = 46;
 
@@ -190,7 +190,7 @@ public:
 
 private:
     cairo_t* cr_;
-    double width_, height_, total_;
+    double width_, total_;
 };
 
 // A panel's scale from its series' values, with a margin; 0..1 when there are none.
