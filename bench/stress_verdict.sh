@@ -51,7 +51,7 @@ stress() {
     kill -INT "$program" 2>/dev/null
     wait "$program"
     if [ ${#hogs[@]} -gt 0 ]; then kill "${hogs[@]}" 2>/dev/null; hogs=(); fi
-    grep -E '^(Pass [0-9]|Busy machine|Stability|Scenes|Other processes|Result):' "$work/$name.out" | sed 's/^/    /'
+    grep -E '^(Pass [0-9]|Busy machine:|Stability:|Scenes|Other processes:|Result:)' "$work/$name.out" | sed 's/^/    /'
     if [ -n "${KEEP:-}" ]; then mkdir -p "$KEEP" && cp "$work/$name/stress-log.txt" "$KEEP/$name.txt"; fi
 }
 
