@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "app/frame.h"
 #include "app/offscreen.h"
@@ -54,7 +55,13 @@ int main(int argc, char** argv) {
     settings.durationMs = 3600000;
     settings.sensorIntervalMs = 0;
     settings.reference = false;
-    std::FILE* log = std::tmpfile();
+    // The session's lines go to a log in a folder of its own under TMPDIR, removed at the end.
+    const char* tmp = std::getenv("TMPDIR");
+    std::string logDir = std::string(tmp != nullptr ? tmp : "/tmp") + "/dozar-stress-bench-XXXXXX";
+    if (mkdtemp(&logDir[0]) == nullptr) return 1;
+    settings.dir = logDir;
+    const std::shared_ptr<StressLogFile> log = openStressLog(logDir);
+    if (!log) return 1;
     StressSession session(settings, log);
     session.begin(kBenchWidth, kBenchHeight);
     constexpr int kLooks = 10000000;
@@ -102,6 +109,7 @@ int main(int argc, char** argv) {
         close(out);
         std::printf("Between passes: the figures of a pass of %ld frames in %.1f ms\n", passFrames, ms);
     }
-    std::fclose(log);
+    unlink(log->path().c_str());
+    rmdir(logDir.c_str());
     return 0;
 }

@@ -24,7 +24,11 @@ void storeDigits(int count, int* slots, int slotCount) {
     }
 }
 
+bool scoreRecordsKept = true;
+
 }  // namespace
+
+void keepScoreRecords(bool keep) { scoreRecordsKept = keep; }
 
 void fpsTimerTick(int) {
     toolkitTimer(1000, fpsTimerTick, 0);
@@ -50,6 +54,7 @@ std::string formatScoreDate(const std::tm& local) {
 }
 
 void writeScoreFile() {
+    if (!scoreRecordsKept) return;
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);

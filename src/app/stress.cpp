@@ -86,8 +86,9 @@ int playPasses(StressSession& session, const StressSettings& settings) {
 }  // namespace
 
 int runStressOnCurrentContext(const StressSettings& settings) {
-    std::FILE* log = openStressLog(settings.dir);
+    const std::shared_ptr<StressLogFile> log = openStressLog(settings.dir);
     if (log == nullptr) return 1;
+    std::printf("The log is %s\n", log->path().c_str());
     StressSignals signals;
     int status = 1;
     try {
@@ -97,16 +98,15 @@ int runStressOnCurrentContext(const StressSettings& settings) {
         useToolkit(nullptr);
         printError("stress run failed: %s", error.what());
     }
-    if (std::fclose(log) != 0 && status == 0) status = 1;
     return stressExitStatus(status);
 }
 
 int runStress(const StressSettings& settings) {
     try {
         OffscreenContext context(settings.offscreen.width, settings.offscreen.height, settings.offscreen.device);
-        std::printf("Stress run of %.0f s on %s (%s) at %d x %d; the log is %s/%s\n", double(settings.durationMs) / 1000.0,
+        std::printf("Stress run of %.0f s on %s (%s) at %d x %d\n", double(settings.durationMs) / 1000.0,
                     reinterpret_cast<const char*>(glGetString(GL_RENDERER)), context.platform().c_str(),
-                    settings.offscreen.width, settings.offscreen.height, settings.dir.c_str(), kStressLogName);
+                    settings.offscreen.width, settings.offscreen.height);
         std::fflush(stdout);
         return runStressOnCurrentContext(settings);
     } catch (const std::exception& error) {

@@ -3,16 +3,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cmath>
-#include <cstring>
-
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 
 #include "app/difference_picture.h"
 #include "app/frame_comparison.h"
 #include "app/reference_side.h"
+#include "app/score.h"
 #include "contract/frame_stats.h"
 #include "core/frame_log.h"
 #include "core/gl.h"
@@ -24,8 +25,18 @@
 
 namespace {
 
-volatile std::sig_atomic_t stopReason = 0;
+// Set by the signal handlers and by the sampling thread; lock-free, so safe in a handler.
+std::atomic<int> stopReason{0};
+static_assert(std::atomic<int>::is_always_lock_free, "set in signal handlers");
 void onStopSignal(int number) { stopReason = number; }
+
+// A write of the log failed, on whichever thread: said once with the reason; the run stops
+// at the end of the frame being drawn.
+void onLogWriteFailed(const std::string& path, int error) {
+    printError("cannot write the stress log %s: %s; stopping the stress run", path.c_str(), std::strerror(error));
+    int none = 0;
+    stopReason.compare_exchange_strong(none, kStopWriteFailed);
+}
 
 // One stress run at a time: the sampler's clock is a plain function.
 long long stressStartUs = 0;
@@ -51,15 +62,24 @@ std::vector<FrameStamp> passStamps() {
 
 }  // namespace
 
-std::FILE* openStressLog(const std::string& dir) {
+std::shared_ptr<StressLogFile> openStressLog(const std::string& dir) {
     if (mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) {
         printError("cannot make %s: %s", dir.c_str(), std::strerror(errno));
         return nullptr;
     }
-    const std::string path = dir + "/" + kStressLogName;
-    std::FILE* log = std::fopen(path.c_str(), "w");
-    if (log == nullptr) printError("cannot write %s: %s", path.c_str(), std::strerror(errno));
-    return log;
+    std::string error = "File exists";
+    // Another run may take a free name first: the next one is tried.
+    for (int tries = 0; tries < 3 && error == "File exists"; ++tries) {
+        const std::string name = freeStressLogName(dir);
+        if (name.empty()) {
+            printError("cannot make a stress log in %s: 9999 logs are there already", dir.c_str());
+            return nullptr;
+        }
+        std::shared_ptr<StressLogFile> log = StressLogFile::create(dir + "/" + name, onLogWriteFailed, error);
+        if (log) return log;
+    }
+    printError("cannot write a stress log in %s: %s", dir.c_str(), error.c_str());
+    return nullptr;
 }
 
 int stressStopReason() { return stopReason; }
@@ -68,20 +88,26 @@ void requestStressStop() { stopReason = kStopAskedByUser; }
 
 StressSignals::StressSignals() {
     stopReason = 0;
-    struct sigaction stop {};
+    struct sigaction stop {}, ignore {};
     stop.sa_handler = onStopSignal;
     sigemptyset(&stop.sa_mask);
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
     sigaction(SIGINT, &stop, &old_[0]);
     sigaction(SIGTERM, &stop, &old_[1]);
+    sigaction(SIGHUP, &stop, &old_[2]);
+    sigaction(SIGXFSZ, &ignore, &old_[3]);
 }
 
 StressSignals::~StressSignals() {
     sigaction(SIGINT, &old_[0], nullptr);
     sigaction(SIGTERM, &old_[1], nullptr);
+    sigaction(SIGHUP, &old_[2], nullptr);
+    sigaction(SIGXFSZ, &old_[3], nullptr);
 }
 
 int stressExitStatus(int status) {
-    if (status == 0 && stopReason > 0) return 128 + stopReason;
+    if ((status == 0 || status == kStressUnstableStatus) && stopReason > 0) return 128 + stopReason;
     return status;
 }
 
@@ -101,12 +127,19 @@ bool StressSession::drawReference(int width, int height) {
     return !reference_.empty();
 }
 
+StressSession::~StressSession() { keepScoreRecords(true); }
+
 long long StressSession::sinceStart() const { return usSinceStart(); }
 
 void StressSession::begin(int width, int height) {
     width_ = width;
     height_ = height;
     sample_.coreMhz.reserve(kMaxSensorCores);
+    // Each pass's figures go to the log, not into the score history.
+    keepScoreRecords(false);
+    const std::string logName = log_->path().substr(log_->path().rfind('/') + 1);
+    if (logName != kStressLogName)
+        picturePrefix_ = "run" + logName.substr(std::strlen("stress-log-"), logName.size() - std::strlen("stress-log-.txt")) + "-";
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     logLine("dozar-stress-log " + std::to_string(kStressLogVersion) + "\nrenderer " +
             (renderer != nullptr ? renderer : "unknown") + "\nsize " + std::to_string(width) + " " +
@@ -126,15 +159,13 @@ void StressSession::begin(int width, int height) {
     }
     stressStartUs = elapsedMicroseconds();
     begun_ = true;
-    if (sensors_) sampler_ = std::make_unique<SensorSampler>(*sensors_, settings_.sensorIntervalMs, usSinceStart);
+    if (sensors_)
+        sampler_ = std::make_unique<SensorSampler>(*sensors_, settings_.sensorIntervalMs, usSinceStart, log_);
     logMemory();
     flush();
 }
 
-void StressSession::flush() {
-    std::fflush(log_);
-    std::fflush(stdout);
-}
+void StressSession::flush() { std::fflush(stdout); }
 
 void StressSession::passEnded(const StressPass& finished) {
     StressPass pass = finished;
@@ -150,14 +181,20 @@ void StressSession::passEnded(const StressPass& finished) {
     for (const auto& window : frameRateSeries(stamps, kStressRateWindowSeconds)) pass.rate.push_back(window.second);
     logLine(stressPassLine(pass));
     logLine(stressRateLine(pass));
-    addToSummary(summary_, pass);
+    double others = NAN;
+    takeSamples(&pass, &others);
+    addToSummary(summary_, pass, others);
+    char load[96] = "";
+    if (!std::isnan(others))
+        std::snprintf(load, sizeof load, "; other processes took %.1f %% of the CPU time%s", others,
+                      others >= kBusyPassPercent && summary_.completePasses > 1 ? " (busy: not judged)" : "");
     if (!pass.complete) {
         std::printf("Pass %d cut short after %.1f s (%ld frames): not counted\n", pass.number,
                     double(pass.endUs - pass.startUs) / 1e6, pass.frames);
     } else {
-        std::printf("Pass %d: %ld frames in %.2f s, average %.1f FPS, 1 %% low %.1f FPS, 0.1 %% low %.1f FPS\n",
-                    pass.number, pass.frames, figures.seconds, pass.averageFps, pass.onePercentLowFps,
-                    pass.pointOnePercentLowFps);
+        std::printf("Pass %d%s: %ld frames in %.2f s, average %.1f FPS, 1 %% low %.1f FPS, 0.1 %% low %.1f FPS%s\n",
+                    pass.number, summary_.completePasses == 1 ? " (warm-up, not judged)" : "", pass.frames,
+                    figures.seconds, pass.averageFps, pass.onePercentLowFps, pass.pointOnePercentLowFps, load);
         std::string scenes = "  scenes (FPS):";
         char value[16];
         for (double fps : pass.sceneFps) {
@@ -167,7 +204,6 @@ void StressSession::passEnded(const StressPass& finished) {
         std::printf("%s\n", scenes.c_str());
     }
     if (lost > 0) std::printf("  %ld frames found no room for their time and are left out of the figures\n", lost);
-    takeSamples();
     logMemory();
     flush();
 }
@@ -272,7 +308,7 @@ void StressSession::reportArtifact(StressArtifact artifact, const Frame& tested,
     artifact.psnrDb = comparison.psnrDb;
     artifact.offShare = comparison.offShare;
     logLine(stressArtifactLine(artifact));
-    const std::string stem = settings_.dir + "/pass" + std::to_string(artifact.afterPass) + "-" +
+    const std::string stem = settings_.dir + "/" + picturePrefix_ + "pass" + std::to_string(artifact.afterPass) + "-" +
                              momentName({artifact.scene, artifact.runTimeMs});
     const bool self = artifact.against == "first-pass";
     bool pictures = writeCompressedPng(stem + "-tested.png", width_, height_, tested);
@@ -299,9 +335,11 @@ void StressSession::reportArtifact(StressArtifact artifact, const Frame& tested,
     if (!pictures) printError("cannot write the pictures %s-*.png", stem.c_str());
 }
 
-void StressSession::takeSamples() {
+void StressSession::takeSamples(const StressPass* pass, double* othersPercent) {
     if (!sampler_) return;
-    sampler_->take([this](const SensorSample& s) {
+    double sum = 0;
+    int count = 0;
+    sampler_->take([&](const SensorSample& s) {
         sample_.us = s.microseconds;
         sample_.gpuTemperatureC = s.gpuTemperatureC;
         sample_.gpuPowerW = s.gpuPowerW;
@@ -309,25 +347,32 @@ void StressSession::takeSamples() {
         sample_.gpuClockMhz = s.gpuClockMhz;
         sample_.cpuTemperatureC = s.cpuTemperatureC;
         sample_.coreMhz.assign(s.coreMhz, s.coreMhz + s.coreCount);
-        logLine(stressSampleLine(sample_));
         addToSummary(summary_, sample_);
+        for (int sensor = 0; sensor < int(Sensor::Count); ++sensor)
+            if ((s.refused & (1u << sensor)) != 0) addRefused(summary_, sensorName(Sensor(sensor)), s.refusedValue[sensor]);
+        // As the log's reader counts them: the load lines within the pass.
+        if (pass != nullptr && s.microseconds > pass->startUs && s.microseconds <= pass->endUs &&
+            !std::isnan(s.othersPercent))
+            sum += s.othersPercent, ++count;
     });
+    if (othersPercent != nullptr && count > 0) *othersPercent = sum / count;
 }
 
 void StressSession::logMemory() { logLine("memory " + std::to_string(sinceStart()) + " " + std::to_string(residentKib()) + "\n"); }
 
 int StressSession::finish() {
-    if (sampler_) sampler_->stop();
+    if (sampler_ && !sampler_->stop()) printWarning("the sensors' thread did not stop within a second; left behind");
     takeSamples();
     summary_.seconds = sinceStart() / 1000000;
-    summary_.endReason = stressStopReason() != 0 ? "stopped" : "time-up";
+    summary_.endReason = stressStopReason() == kStopWriteFailed ? "write-failed"
+                         : stressStopReason() != 0          ? "stopped"
+                                                            : "time-up";
     logLine("end " + std::to_string(sinceStart()) + " " + summary_.endReason + "\n");
     if (sampler_ && sampler_->dropped() > 0) std::printf("%lu sensor samples found no room and were left out\n", sampler_->dropped());
     std::fputs(formatStressSummary(summary_, missing_).c_str(), stdout);
     std::fflush(stdout);
-    if (!written_ || std::fflush(log_) != 0) {
-        printError("cannot write the stress log in %s", settings_.dir.c_str());
-        return 1;
-    }
-    return summary_.artifacts > 0 ? kStressArtifactStatus : 0;
+    // Its reason was said when the write failed.
+    if (log_->failed()) return 1;
+    if (summary_.artifacts > 0) return kStressArtifactStatus;
+    return stressFailed(summary_) ? kStressUnstableStatus : 0;
 }

@@ -32,11 +32,14 @@ struct StressSettings {
 // Ends the stress run at the end of the frame being drawn, as SIGINT and SIGTERM do.
 void requestStressStop();
 
-// Why the stress run asks to stop: 0 while none asked; the signal's number (SIGINT, SIGTERM);
-// or kStopAskedByUser (Escape, requestStressStop).
+// Why the stress run asks to stop: 0 while none asked; the signal's number (SIGINT, SIGTERM,
+// SIGHUP); kStopAskedByUser (Escape, requestStressStop); or kStopWriteFailed (the log could
+// not be written, said when it happened).
 int stressStopReason();
 constexpr int kStopAskedByUser = -1;
-// SIGINT and SIGTERM ask to stop while a stress run holds them; the old handlers come back
+constexpr int kStopWriteFailed = -2;
+// SIGINT, SIGTERM and SIGHUP ask to stop while a stress run holds them, and a file-size limit
+// fails a write instead of ending the program (SIGXFSZ ignored); the old handlers come back
 // when it goes.
 class StressSignals {
 public:
@@ -46,18 +49,26 @@ public:
     StressSignals& operator=(const StressSignals&) = delete;
 
 private:
-    struct sigaction old_[2];  // SIGINT's, SIGTERM's
+    struct sigaction old_[4];  // SIGINT's, SIGTERM's, SIGHUP's, SIGXFSZ's
 };
-// The stress log in dir (made when missing), open for writing; nullptr, said, when it cannot be.
-std::FILE* openStressLog(const std::string& dir);
+// A new stress log in dir (made when missing) under a name of its own, so that an earlier
+// run's log is kept: stress-log.txt, else stress-log-2.txt and on. nullptr, said, when it
+// cannot be made. A write that fails later is said once with its reason and stops the run.
+std::shared_ptr<StressLogFile> openStressLog(const std::string& dir);
 
 // The exit status: an artifact's above all; else 128 + the signal that stopped the run, as a
-// shell reports a program a signal ended; else the run's own.
+// shell reports a program a signal ended; else the run's own (kStressUnstableStatus for
+// passes that were not stable).
 int stressExitStatus(int status);
 
 class StressSession {
 public:
-    StressSession(const StressSettings& settings, std::FILE* log) : settings_(settings), log_(log) {}
+    StressSession(const StressSettings& settings, std::shared_ptr<StressLogFile> log)
+        : settings_(settings), log_(std::move(log)) {}
+    // Benchmark runs keep their records again.
+    ~StressSession();
+    StressSession(const StressSession&) = delete;
+    StressSession& operator=(const StressSession&) = delete;
 
     // The reference side's moments at this size, when asked for; false (and said) when it
     // failed. The first check draws them otherwise.
@@ -81,24 +92,25 @@ public:
     bool check(int afterPass, const std::function<void()>& drawHere = {});
     int checks() const { return checks_; }
     // The samples' end, the log's end line and the summary. Returns 0, kStressArtifactStatus,
-    // or 1 when the log could not be written.
+    // kStressUnstableStatus, or 1 when the log could not be written.
     int finish();
 
 private:
     // why: the criterion it fails, when not one of the moment's own.
     void reportArtifact(StressArtifact artifact, const Frame& tested, const Frame& expected, const std::string& why = "");
-    void takeSamples();
+    // The samples since the last call into the summary; the mean share of CPU time other
+    // processes took during pass, when given, into othersPercent.
+    void takeSamples(const StressPass* pass = nullptr, double* othersPercent = nullptr);
     void logMemory();
     void flush();
     FrameComparison compare(const Frame& tested, const Frame& expected) const {
         return compareFrames(tested, expected, width_, settings_.validation.minPsnrDb, settings_.validation.maxOffShare,
                              settings_.validation.maxClumpLevel);
     }
-    void logLine(const std::string& line) { written_ = std::fputs(line.c_str(), log_) >= 0 && written_; }
+    void logLine(const std::string& line) { log_->write(line); }
 
     const StressSettings& settings_;
-    std::FILE* log_;
-    bool written_ = true;
+    std::shared_ptr<StressLogFile> log_;
     int width_ = 0, height_ = 0;
     bool begun_ = false;
     int checks_ = 0;
@@ -111,4 +123,5 @@ private:
     std::unique_ptr<SensorReader> sensors_;
     std::unique_ptr<SensorSampler> sampler_;
     StressSample sample_;
+    std::string picturePrefix_;  // before each artifact's picture names: "" for the folder's first log
 };

@@ -31,9 +31,10 @@ constexpr int kWatchMs = 100;       // how often the clock and the signals are l
 GlFunction glxLookup(const char* name) { return glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(name)); }
 
 struct WindowStress {
-    explicit WindowStress(const StressSettings& s, std::FILE* file) : settings(s), log(file), session(settings, log) {}
+    explicit WindowStress(const StressSettings& s, std::shared_ptr<StressLogFile> file)
+        : settings(s), log(std::move(file)), session(settings, log) {}
     StressSettings settings;
-    std::FILE* log;
+    std::shared_ptr<StressLogFile> log;
     StressSignals signals;
     StressSession session;
     std::unique_ptr<FramebufferObject> framebuffer;
@@ -59,7 +60,6 @@ WindowStress* stress = nullptr;
     } else {
         std::printf("Stopped before the first pass\n");
     }
-    if (std::fclose(stress->log) != 0 && status == 0) status = 1;
     std::fflush(stdout);
     std::exit(stressExitStatus(status));
 }
@@ -185,7 +185,7 @@ const BenchmarkRunObserver kPasses = {passStarted, passEnded, passAborted};
 }  // namespace
 
 bool prepareWindowStress(const StressSettings& settings) {
-    std::FILE* log = openStressLog(settings.dir);
+    std::shared_ptr<StressLogFile> log = openStressLog(settings.dir);
     if (log == nullptr) return false;
     stress = new WindowStress(settings, log);
     keepFrameLogInMemory();
@@ -193,8 +193,8 @@ bool prepareWindowStress(const StressSettings& settings) {
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     observeBenchmarkRuns(&kPasses);
     toolkitTimer(kWatchMs, watch, 0);
-    std::printf("Stress run of %.0f s in the window; the benchmark button starts it; the log is %s/%s\n",
-                double(settings.durationMs) / 1000.0, settings.dir.c_str(), kStressLogName);
+    std::printf("Stress run of %.0f s in the window; the benchmark button starts it; the log is %s\n",
+                double(settings.durationMs) / 1000.0, stress->log->path().c_str());
     std::fflush(stdout);
     return true;
 }

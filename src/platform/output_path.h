@@ -3,6 +3,7 @@
 // opening or making it: permission bits say nothing to root, nor about /proc, a read-only
 // file system or a full directory table. Shared by the program and the runner.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,13 +45,31 @@ inline std::string whyFolderNotWritable(const std::string& dir) {
     return "";
 }
 
-// Writes text to path whole: "" when it is written, else why not (strerror's words).
+// Writes text to path whole or not at all: "" when it is written, else why not (strerror's
+// words). A regular file (or a new one) is written under a temporary name beside it and
+// renamed, so that a full disk or a signal leaves no cut file; anything else (a FIFO,
+// /dev/stdout) is written in place. Past a file-size limit a write fails (EFBIG) instead of
+// ending the process.
 inline std::string writeWholeFile(const std::string& path, const std::string& text) {
-    std::FILE* file = std::fopen(path.c_str(), "w");
-    if (file == nullptr) return std::strerror(errno);
-    errno = 0;
-    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    const int writeError = errno;
-    if (std::fclose(file) != 0 || !written) return std::strerror(writeError != 0 ? writeError : errno != 0 ? errno : EIO);
-    return "";
+    struct stat info {};
+    const bool inPlace = stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
+    const std::string target = inPlace ? path : path + ".part-" + std::to_string(getpid());
+    struct sigaction ignore {}, previous {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGXFSZ, &ignore, &previous);
+    int error = 0;
+    std::FILE* file = std::fopen(target.c_str(), "w");
+    if (file == nullptr) {
+        error = errno;
+    } else {
+        errno = 0;
+        const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+        const int writeError = errno;
+        if (std::fclose(file) != 0 || !written) error = writeError != 0 ? writeError : errno != 0 ? errno : EIO;
+        if (error == 0 && !inPlace && std::rename(target.c_str(), path.c_str()) != 0) error = errno;
+        if (error != 0 && !inPlace) unlink(target.c_str());
+    }
+    sigaction(SIGXFSZ, &previous, nullptr);
+    return error == 0 ? "" : std::strerror(error);
 }

@@ -2,11 +2,13 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -16,20 +18,53 @@ const char* const kSensorNames[] = {"gpu-temperature", "gpu-power", "gpu-fan", "
                                     "core-clocks"};
 static_assert(sizeof kSensorNames / sizeof *kSensorNames == int(Sensor::Count), "a name for each sensor");
 
-// The file's first bytes into buf (at most size - 1, terminated); false when unreadable.
-bool readSmall(const std::string& path, char* buf, size_t size) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+// What each quantity's hardware can give; outside it a value is refused, in the sample's unit.
+const struct {
+    float low, high;
+} kPlausible[] = {
+    {-100, 250},    // GPU C
+    {0, 5000},      // GPU W
+    {0, 50000},     // fan rpm
+    {0, 20000},     // GPU MHz
+    {-100, 250},    // CPU C
+    {0, 20000},     // core MHz
+};
+static_assert(sizeof kPlausible / sizeof *kPlausible == int(Sensor::Count), "a range for each sensor");
+
+// A value of sensor, or NaN (with the sensor's bit and the value in the sample) outside its range.
+float plausible(SensorSample& sample, Sensor sensor, float value) {
+    const auto& range = kPlausible[int(sensor)];
+    if (std::isnan(value) || (value >= range.low && value <= range.high)) return value;
+    sample.refused |= 1u << int(sensor);
+    sample.refusedValue[int(sensor)] = value;
+    return NAN;
+}
+
+// The file's first bytes into buf (at most size - 1, terminated); false when unreadable. The
+// files are the kernel's, but the tree is outside input: a FIFO, a device or a directory in
+// it is not read, and opening never waits.
+bool readSmall(const char* path, char* buf, size_t size) {
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return false;
-    ssize_t n;
-    do n = ::read(fd, buf, size - 1);
-    while (n < 0 && errno == EINTR);
+    struct stat info {};
+    ssize_t n = -1;
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        do n = ::read(fd, buf, size - 1);
+        while (n < 0 && errno == EINTR);
+    }
     close(fd);
     if (n <= 0) return false;
     buf[n] = '\0';
     return true;
 }
 
-bool exists(const std::string& path) { return access(path.c_str(), R_OK) == 0; }
+bool readSmall(const std::string& path, char* buf, size_t size) { return readSmall(path.c_str(), buf, size); }
+
+// A regular file that can be read (what sysfs shows its attributes as).
+bool exists(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), R_OK) == 0;
+}
 
 std::string firstLine(const std::string& path) {
     char buf[256];
@@ -45,7 +80,7 @@ float readScaled(const std::string& path, double scale) {
     if (!readSmall(path, buf, sizeof buf)) return NAN;
     char* end = nullptr;
     const double value = std::strtod(buf, &end);
-    return end == buf ? NAN : float(value * scale);
+    return end == buf || !std::isfinite(value) ? NAN : float(value * scale);
 }
 
 // amdgpu's table of clock levels ("1: 800Mhz *"): the level marked current.
@@ -163,13 +198,16 @@ SensorReader::SensorReader(const std::string& rootPath) {
 }
 
 void SensorReader::read(SensorSample& sample) const {
-    sample.gpuTemperatureC = readScaled(gpuTemperature_, 1e-3);  // millidegrees
-    sample.gpuPowerW = readScaled(gpuPower_, 1e-6);              // microwatts
-    sample.gpuFanRpm = readScaled(gpuFan_, 1.0);
-    sample.gpuClockMhz = clockIsDpmTable_ ? readDpmTable(gpuClock_) : readScaled(gpuClock_, 1.0);
-    sample.cpuTemperatureC = readScaled(cpuTemperature_, 1e-3);
+    sample.refused = 0;
+    sample.gpuTemperatureC = plausible(sample, Sensor::GpuTemperature, readScaled(gpuTemperature_, 1e-3));  // m°C
+    sample.gpuPowerW = plausible(sample, Sensor::GpuPower, readScaled(gpuPower_, 1e-6));  // microwatts
+    sample.gpuFanRpm = plausible(sample, Sensor::GpuFan, readScaled(gpuFan_, 1.0));
+    sample.gpuClockMhz =
+        plausible(sample, Sensor::GpuClock, clockIsDpmTable_ ? readDpmTable(gpuClock_) : readScaled(gpuClock_, 1.0));
+    sample.cpuTemperatureC = plausible(sample, Sensor::CpuTemperature, readScaled(cpuTemperature_, 1e-3));
     sample.coreCount = int(cores_.size());
-    for (size_t i = 0; i < cores_.size(); ++i) sample.coreMhz[i] = readScaled(cores_[i], 1e-3);  // kHz
+    for (size_t i = 0; i < cores_.size(); ++i)
+        sample.coreMhz[i] = plausible(sample, Sensor::CoreClocks, readScaled(cores_[i], 1e-3));  // kHz
 }
 
 bool SensorReader::has(Sensor sensor) const {
@@ -191,34 +229,110 @@ std::string SensorReader::describe() const {
     return text + ", " + std::to_string(cores_.size()) + " core clocks";
 }
 
-SensorSampler::SensorSampler(const SensorReader& reader, int intervalMs, long long (*nowUs)())
-    : reader_(reader), intervalMs_(intervalMs), nowUs_(nowUs), ring_(kRingSize) {
-    thread_ = std::thread([this] { loop(); });
+CpuTimes readCpuTimes() {
+    CpuTimes times;
+    char buf[512];
+    // "cpu  user nice system idle iowait irq softirq steal guest guest_nice"; guest time is
+    // inside user time already.
+    unsigned long long v[8] = {};
+    if (!readSmall("/proc/stat", buf, sizeof buf) ||
+        std::sscanf(buf, "cpu %llu %llu %llu %llu %llu %llu %llu %llu", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5],
+                    &v[6], &v[7]) < 4)
+        return times;
+    for (unsigned long long value : v) times.total += value;
+    times.busy = times.total - v[3] - v[4];
+    // utime and stime, the 14th and 15th fields, after the name in parentheses (which may hold any byte).
+    char stat[1024];
+    if (!readSmall("/proc/self/stat", stat, sizeof stat)) return times;
+    const char* at = std::strrchr(stat, ')');
+    unsigned long long user = 0, system = 0;
+    if (at == nullptr ||
+        std::sscanf(at + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &user, &system) != 2)
+        return times;
+    times.own = user + system;
+    times.read = true;
+    return times;
+}
+
+void cpuShares(const CpuTimes& before, const CpuTimes& after, float& othersPercent, float& ownPercent) {
+    othersPercent = ownPercent = NAN;
+    if (!before.read || !after.read || after.total <= before.total) return;
+    const double total = double(after.total - before.total);
+    const double busy = double(after.busy) - double(before.busy), own = double(after.own) - double(before.own);
+    // The two files are read a moment apart: a share is kept within 0..100.
+    ownPercent = float(std::clamp(100.0 * own / total, 0.0, 100.0));
+    othersPercent = float(std::clamp(100.0 * (busy - own) / total, 0.0, 100.0));
+}
+
+SensorSampler::SensorSampler(const SensorReader& reader, int intervalMs, long long (*nowUs)(),
+                             std::shared_ptr<StressLogFile> log)
+    : state_(std::make_shared<State>(reader, intervalMs, nowUs, std::move(log))) {
+    thread_ = std::thread(loop, state_);
 }
 
 SensorSampler::~SensorSampler() { stop(); }
 
-void SensorSampler::stop() {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        stopping_ = true;
-    }
-    wake_.notify_all();
-    if (thread_.joinable()) thread_.join();
+bool SensorSampler::stop() {
+    if (!thread_.joinable()) return true;
+    std::unique_lock<std::mutex> lock(state_->mutex);
+    state_->stopping = true;
+    state_->wake.notify_all();
+    const bool ended =
+        state_->wake.wait_for(lock, std::chrono::milliseconds(kStopWaitMs), [this] { return state_->ended; });
+    lock.unlock();
+    if (ended) thread_.join();
+    else thread_.detach();
+    return ended;
 }
 
-void SensorSampler::loop() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    while (!stopping_) {
-        const unsigned long written = written_.load(std::memory_order_relaxed);
-        if (written - read_.load(std::memory_order_acquire) >= unsigned(kRingSize)) {
-            dropped_.fetch_add(1);
-        } else {
-            SensorSample& sample = ring_[written % kRingSize];
-            sample.microseconds = nowUs_();
-            reader_.read(sample);
-            written_.store(written + 1, std::memory_order_release);
+void SensorSampler::loop(std::shared_ptr<State> state) {
+    State& s = *state;
+    StressSample& line = s.line;
+    std::vector<char>& text = s.text;
+    SensorSample& sample = s.sample;
+    unsigned refusedSaid = 0;
+    CpuTimes last = readCpuTimes();
+    std::unique_lock<std::mutex> lock(s.mutex);
+    while (!s.stopping) {
+        // No lock across the reads and the writes: stop never waits on a file.
+        lock.unlock();
+        sample.microseconds = s.nowUs();
+        s.reader.read(sample);
+        const CpuTimes now = readCpuTimes();
+        cpuShares(last, now, sample.othersPercent, sample.ownPercent);
+        last = now;
+        if (s.log) {
+            line.us = sample.microseconds;
+            line.gpuTemperatureC = sample.gpuTemperatureC;
+            line.gpuPowerW = sample.gpuPowerW;
+            line.gpuFanRpm = sample.gpuFanRpm;
+            line.gpuClockMhz = sample.gpuClockMhz;
+            line.cpuTemperatureC = sample.cpuTemperatureC;
+            line.coreMhz.assign(sample.coreMhz, sample.coreMhz + sample.coreCount);
+            const size_t length = formatStressSampleLine(line, text.data(), text.size());
+            if (length > 0) s.log->write(text.data(), length);
+            int n = std::snprintf(text.data(), text.size(), "load %lld %.6g %.6g\n", sample.microseconds,
+                                  double(sample.othersPercent), double(sample.ownPercent));
+            s.log->write(text.data(), size_t(n));
+            for (int sensor = 0; sensor < int(Sensor::Count); ++sensor) {
+                const unsigned bit = 1u << sensor;
+                if ((sample.refused & bit) == 0 || (refusedSaid & bit) != 0) continue;
+                refusedSaid |= bit;
+                n = std::snprintf(text.data(), text.size(), "refused %lld %s %.6g\n", sample.microseconds,
+                                  sensorName(Sensor(sensor)), double(sample.refusedValue[sensor]));
+                s.log->write(text.data(), size_t(n));
+            }
         }
-        wake_.wait_for(lock, std::chrono::milliseconds(intervalMs_), [this] { return stopping_; });
+        const unsigned long written = s.written.load(std::memory_order_relaxed);
+        if (written - s.read.load(std::memory_order_acquire) >= unsigned(kRingSize)) {
+            s.dropped.fetch_add(1);
+        } else {
+            s.ring[written % kRingSize] = sample;
+            s.written.store(written + 1, std::memory_order_release);
+        }
+        lock.lock();
+        s.wake.wait_for(lock, std::chrono::milliseconds(s.intervalMs), [&s] { return s.stopping; });
     }
+    s.ended = true;
+    s.wake.notify_all();
 }

@@ -79,8 +79,8 @@ TEST_F(StressWindow, TheRunnerPlaysPassAfterPassEachCheckedInTheWindowsContext) 
     // and the check (on this clock, a few seconds of a loaded machine are a minute).
     EXPECT_GT(log.passes[1].startUs, log.passes[0].endUs);
     EXPECT_LT(log.passes[1].startUs - log.passes[0].endUs, 120000000);
-    // Each whole pass is a benchmark run with its record in the working directory.
-    EXPECT_EQ(records(dir + "/work/score.txt"), 2);
+    // The passes' figures go to the log, never into the score history.
+    EXPECT_EQ(records(dir + "/work/score.txt"), 0);
     ASSERT_EQ(log.checks.size(), 2u);
     for (const StressCheck& check : log.checks) {
         EXPECT_EQ(check.moments, 18);

@@ -2,6 +2,14 @@
 // i915 with coretemp, AMD's amdgpu (older and newer power file) with k10temp, and none.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <iterator>
+#include <memory>
 
 #include <chrono>
 #include <cmath>
@@ -187,4 +195,113 @@ TEST_F(SensorTree, SamplerHandsOverEachSampleOnceInOrder) {
     sampler.take([&](const SensorSample&) { ++more; });
     EXPECT_EQ(more, 0u);
     EXPECT_EQ(sampler.dropped(), 0u);
+}
+
+// A tree is outside input: what sits where a sensor's file should be (a FIFO that nobody
+// writes, a directory, a device that never ends, a file swapped for one of those after the
+// start) reads as missing without waiting; values no hardware gives read as refused.
+TEST_F(SensorTree, HostileFilesReadAsMissingAndImpossibleValuesAsRefused) {
+    const std::string hwmon = "sys/class/drm/card0/device/hwmon/hwmon1";
+    write({{hwmon + "/name", "amdgpu\n"},
+           {hwmon + "/temp1_input", "-273150\n"},
+           {hwmon + "/power1_input", "5000000000000000000000\n"},
+           {hwmon + "/fan1_input", "-1200\n"},
+           {"sys/class/drm/card0/gt_act_freq_mhz", "1150\n"},
+           {"sys/class/hwmon/hwmon0/name", "k10temp\n"},
+           {"sys/class/hwmon/hwmon0/temp1_label", "Tctl\n"},
+           {"sys/class/hwmon/hwmon0/temp1_input", "55000\n"},
+           {"sys/devices/system/cpu/cpu0/cpufreq/scaling_cur_freq", "2400000\n"}});
+    // Present at the start, not regular: never taken for a sensor's file.
+    fs::create_directories(root + "/sys/devices/system/cpu/cpu1/cpufreq/scaling_cur_freq");
+    fs::create_directories(root + "/sys/devices/system/cpu/cpu2/cpufreq");
+    ASSERT_EQ(mkfifo((root + "/sys/devices/system/cpu/cpu2/cpufreq/scaling_cur_freq").c_str(), 0600), 0);
+    fs::create_directories(root + "/sys/devices/system/cpu/cpu3/cpufreq");
+    fs::create_symlink("/dev/zero", root + "/sys/devices/system/cpu/cpu3/cpufreq/scaling_cur_freq");
+    const SensorReader reader(root);
+    EXPECT_EQ(reader.describe(), "GPU card0 (amdgpu), CPU k10temp Tctl, 1 core clocks");
+
+    // Swapped after the start: a FIFO, a directory, an endless device.
+    const std::string cpuTemperature = root + "/sys/class/hwmon/hwmon0/temp1_input";
+    fs::remove(cpuTemperature);
+    ASSERT_EQ(mkfifo(cpuTemperature.c_str(), 0600), 0);
+    const std::string clock = root + "/sys/class/drm/card0/gt_act_freq_mhz";
+    fs::remove(clock);
+    fs::create_directory(clock);
+    const std::string core = root + "/sys/devices/system/cpu/cpu0/cpufreq/scaling_cur_freq";
+    fs::remove(core);
+    fs::create_symlink("/dev/zero", core);
+
+    SensorSample sample;
+    reader.read(sample);
+    EXPECT_TRUE(std::isnan(sample.cpuTemperatureC));
+    EXPECT_TRUE(std::isnan(sample.gpuClockMhz));
+    ASSERT_EQ(sample.coreCount, 1);
+    EXPECT_TRUE(std::isnan(sample.coreMhz[0]));
+    // Below absolute zero, an absurd power, a negative fan speed: refused, with the value.
+    EXPECT_TRUE(std::isnan(sample.gpuTemperatureC));
+    EXPECT_TRUE(std::isnan(sample.gpuPowerW));
+    EXPECT_TRUE(std::isnan(sample.gpuFanRpm));
+    const unsigned refused = (1u << int(Sensor::GpuTemperature)) | (1u << int(Sensor::GpuPower)) |
+                             (1u << int(Sensor::GpuFan));
+    EXPECT_EQ(sample.refused, refused);
+    EXPECT_NEAR(sample.refusedValue[int(Sensor::GpuTemperature)], -273.15f, 0.01f);
+    EXPECT_FLOAT_EQ(sample.refusedValue[int(Sensor::GpuFan)], -1200);
+}
+
+// The sampling thread writes each sample's line and its load line as it goes, a refused
+// value's line once, and ends when asked.
+TEST_F(SensorTree, SamplerWritesItsLinesToTheLogAsItGoes) {
+    write({{"sys/class/drm/card0/device/hwmon/hwmon1/name", "amdgpu\n"},
+           {"sys/class/drm/card0/device/hwmon/hwmon1/temp1_input", "-300000\n"},
+           {"sys/class/drm/card0/device/hwmon/hwmon1/fan1_input", "900\n"}});
+    const SensorReader reader(root);
+    std::string error;
+    const std::shared_ptr<StressLogFile> log = StressLogFile::create(root + "/log.txt", nullptr, error);
+    ASSERT_TRUE(log) << error;
+    EXPECT_FALSE(StressLogFile::create(root + "/log.txt", nullptr, error)) << "an existing log was opened again";
+    SensorSampler sampler(reader, 5, fakeMicroseconds, log);
+    StressLog read;
+    for (int tries = 0; read.samples.size() < 3 && tries < 400; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::ifstream in(root + "/log.txt");
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_TRUE(parseStressLog("dozar-stress-log 2\n" + text, read, error)) << error << text;
+    }
+    EXPECT_TRUE(sampler.stop());
+    ASSERT_GE(read.samples.size(), 3u);
+    EXPECT_FLOAT_EQ(read.samples[0].gpuFanRpm, 900);
+    EXPECT_TRUE(std::isnan(read.samples[0].gpuTemperatureC));
+    EXPECT_GE(read.loads.size(), read.samples.size() - 1);
+    ASSERT_EQ(read.refused.size(), 1u) << "a refused value's line more than once";
+    EXPECT_EQ(read.refused[0].first, "gpu-temperature");
+    EXPECT_DOUBLE_EQ(read.refused[0].second, -300);
+}
+
+namespace {
+int failures = 0, failedWith = 0;
+void countFailure(const std::string&, int error) { ++failures, failedWith = error; }
+}  // namespace
+
+// Under a file-size limit (a full disk answers the same way), the log keeps whole lines
+// only, says the reason once and writes nothing more. In a child: the limit is the process's.
+TEST_F(SensorTree, ALogThatCannotGrowKeepsWholeLinesAndFailsOnce) {
+    const std::string path = root + "/log.txt";
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{100, 100};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        std::string error;
+        const std::shared_ptr<StressLogFile> log = StressLogFile::create(path, countFailure, error);
+        const std::string line = "sample 1 nan nan nan nan nan 0\n";  // 31 bytes
+        int written = 0;
+        for (int i = 0; i < 10; ++i) written += log->write(line);
+        _exit(written == 3 && failures == 1 && failedWith == EFBIG && log->failed() ? 0 : 10 + written);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "lines written + 10, or 10 with the wrong failures";
+    EXPECT_EQ(fs::file_size(path), 93u) << "a cut line was left in the log";
 }

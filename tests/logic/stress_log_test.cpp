@@ -130,7 +130,7 @@ TEST(StressLog, WhatIsWrittenReadsBack) {
 
 TEST(StressLog, RefusesWhatIsNotOne) {
     const char* kBad[] = {
-        "", "dozar-frame-log 1\n", "dozar-stress-log 2\n", "dozar-stress-log 1\nweather sunny\n",
+        "", "dozar-frame-log 1\n", "dozar-stress-log 3\n", "dozar-stress-log 1\nweather sunny\n",
         "dozar-stress-log 1\npass 1 0 10 maybe 5 1 1 1 1 1 1 1 1 1 1 1 1 1\n",
         "dozar-stress-log 1\nrate 4 1 30 31\n",  // a rate before its pass
         "dozar-stress-log 1\nsample 5 x\n",
@@ -143,41 +143,123 @@ TEST(StressLog, RefusesWhatIsNotOne) {
     }
 }
 
-// Stability counts complete passes only; a slow partial pass (stopped while the film was in
-// its heaviest scenes) must not drag it down.
-TEST(StressSummary, StabilityAndTrendFromCompletePassesOnly) {
+// A log that ends in a line cut as it was written (the program killed, the disk full) is read
+// up to the last whole line, and says so; the newer items read back.
+TEST(StressLog, ACutLastLineIsLeftOutAndTold) {
+    const std::string whole = "dozar-stress-log 2\nsize 64 48\n" + stressPassLine(pass(1, true, 40)) +
+                              stressLoadLine({5000000, 12.5, 40}) + "refused 6000000 gpu-fan -1200\n";
+    for (const std::string& tail : {std::string("sample 8417"), stressPassLine(pass(2, true, 41)).substr(0, 30),
+                                    std::string("pass 2 110000000 217510000 complete 4300 40")}) {
+        StressLog log;
+        std::string error;
+        ASSERT_TRUE(parseStressLog(whole + tail, log, error)) << tail << ": " << error;
+        EXPECT_TRUE(log.cutLastLine) << tail;
+        EXPECT_EQ(log.passes.size(), 1u) << tail;
+        EXPECT_TRUE(log.samples.empty()) << tail;
+        ASSERT_EQ(log.loads.size(), 1u);
+        EXPECT_DOUBLE_EQ(log.loads[0].othersPercent, 12.5);
+        ASSERT_EQ(log.refused.size(), 1u);
+        EXPECT_EQ(log.refused[0].first, "gpu-fan");
+        EXPECT_DOUBLE_EQ(log.refused[0].second, -1200);
+    }
     StressLog log;
-    log.passes = {pass(1, true, 50), pass(2, true, 48), pass(3, true, 49), pass(4, false, 10)};
-    log.checks = {{1, 0, 18, 0, 0}, {2, 0, 18, 2, 1}, {3, 0, 18, 0, -1}};
+    std::string error;
+    ASSERT_TRUE(parseStressLog(whole, log, error)) << error;
+    EXPECT_FALSE(log.cutLastLine);
+}
+
+// The line the sampling thread makes in its own buffer is the line the log reads back; one
+// that does not fit is not written at all.
+TEST(StressLog, TheSamplingThreadsLineFitsOrIsNotMade) {
+    StressSample sample;
+    sample.us = 42;
+    sample.gpuPowerW = 5.5;
+    sample.coreMhz = {800, NAN};
+    char buffer[256];
+    const size_t length = formatStressSampleLine(sample, buffer, sizeof buffer);
+    EXPECT_EQ(std::string(buffer, length), stressSampleLine(sample));
+    EXPECT_EQ(std::string(buffer, length), "sample 42 nan 5.5 nan nan nan 2 800 nan\n");
+    EXPECT_EQ(formatStressSampleLine(sample, buffer, 20), 0u);
+}
+
+// What a stress run's figures say: the first complete pass is a warm-up, shown and not judged;
+// a pass during which other processes took much of the machine is named and left out; the
+// rest are judged against the pass mark, with each scene's figure beside; one result line.
+TEST(StressSummary, TheVerdictJudgesTheRendererNotTheWarmUpOrTheMachine) {
+    const struct {
+        const char* name;
+        std::vector<double> fps;     // complete passes, from pass 1
+        std::vector<double> others;  // the share of CPU time others took in each, %
+        int changed;                 // moments changed in a check
+        bool failed;
+        const char* says;
+    } kCases[] = {
+        {"a slow warm-up, then steady", {40, 50, 49.5, 50}, {1, 1, 1, 1}, 0, false, "Stability: 99.0 % over 3 passes"},
+        {"a slowdown that begins late", {50, 50, 50, 45}, {1, 1, 1, 1}, 0, true,
+         "stability 90.0 % is below the pass mark of 97 %: pass 4 at 45.0 FPS against pass 2 at 50.0 FPS"},
+        {"a busy pass", {50, 50, 40, 50}, {1, 1, 30, 2}, 0, false, "Busy machine: pass 3 (other processes took 30 %"},
+        {"busy, too few quiet passes", {50, 50, 40}, {1, 1, 30}, 0, false,
+         "not judged: the machine was busy in pass 3"},
+        {"a warm-up and one more", {50, 49}, {1, 1}, 0, false, "needs two complete passes after the warm-up"},
+        {"steady but a moment changed", {50, 50, 50}, {1, 1, 1}, 2, true, "Result: FAIL (2 artifacts in 1 check"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        StressLog log;
+        for (size_t i = 0; i < c.fps.size(); ++i) {
+            log.passes.push_back(pass(int(i) + 1, true, c.fps[i]));
+            const StressPass& p = log.passes.back();
+            for (long long us = p.startUs + 1000000; us < p.endUs; us += 1000000)
+                log.loads.push_back({us, c.others[i], 40});
+        }
+        log.checks = {{1, 0, 18, c.changed, 0}};
+        log.endUs = log.passes.back().endUs;
+        log.endReason = "time-up";
+        const StressSummary s = summarizeStress(log);
+        EXPECT_EQ(stressFailed(s), c.failed);
+        EXPECT_DOUBLE_EQ(s.warmUpFps, c.fps[0]);
+        const std::string text = formatStressSummary(s, {});
+        EXPECT_NE(text.find(c.says), std::string::npos) << text;
+        EXPECT_NE(text.find(c.failed ? "\nResult: FAIL (" : "\nResult: PASS"), std::string::npos) << text;
+        EXPECT_EQ(text.find("Result:"), text.rfind("Result:")) << "one result line\n" << text;
+        EXPECT_EQ(text.back(), '\n');
+    }
+}
+
+// A slow partial pass (stopped while the film was in its heaviest scenes) counts for nothing;
+// each scene's figure is its worst judged pass against its best; the sensors' ranges.
+TEST(StressSummary, FiguresFromJudgedPassesAndSensorRanges) {
+    StressLog log;
+    log.passes = {pass(1, true, 30), pass(2, true, 50), pass(3, true, 48), pass(4, true, 49), pass(5, false, 10)};
+    log.passes[2].sceneFps[5] = 40;  // scene 6 of pass 3
     StressSample hot, cool;
     hot.gpuTemperatureC = 80;
     hot.coreMhz = {3000, 4000};
     cool.gpuTemperatureC = 60;
     cool.coreMhz = {800, NAN};
     log.samples = {cool, hot};
-    log.endUs = 400000000;
+    log.refused = {{"gpu-temperature", -273.1}};
+    log.endUs = 500000000;
     log.endReason = "stopped";
     const StressSummary s = summarizeStress(log);
-    EXPECT_EQ(s.completePasses, 3);
+    EXPECT_EQ(s.completePasses, 4);
+    EXPECT_EQ(s.judgedPasses, 3);
     EXPECT_TRUE(s.partialPass);
     EXPECT_DOUBLE_EQ(s.stabilityPercent, 96.0);
+    EXPECT_EQ(s.worstPass, 3);
+    EXPECT_EQ(s.bestPass, 2);
     EXPECT_DOUBLE_EQ(s.trendPercent, -2.0);
-    EXPECT_EQ(s.checks, 3);
-    EXPECT_EQ(s.artifacts, 3);
+    EXPECT_EQ(s.leastStableScene, 6);
+    EXPECT_DOUBLE_EQ(s.sceneStabilityPercent[5], 100.0 * 40 / (50 + 5));
     EXPECT_DOUBLE_EQ(s.gpuTemperatureC.low, 60);
     EXPECT_DOUBLE_EQ(s.gpuTemperatureC.high, 80);
     EXPECT_DOUBLE_EQ(s.coreMhz.low, 800);
     EXPECT_DOUBLE_EQ(s.coreMhz.high, 4000);
     EXPECT_TRUE(s.cpuTemperatureC.empty());
     const std::string text = formatStressSummary(s, {"cpu-temperature"});
-    EXPECT_NE(text.find("Stability: 96.0 %"), std::string::npos) << text;
-    EXPECT_NE(text.find("FAIL"), std::string::npos) << "96 % is under the pass mark\n" << text;
-    EXPECT_NE(text.find("Artifacts: 3 in 3 checks"), std::string::npos) << text;
+    EXPECT_NE(text.find("Warm-up: pass 1, 30.0 FPS (shown, not judged)"), std::string::npos) << text;
+    EXPECT_NE(text.find("scene 6 moved most"), std::string::npos) << text;
     EXPECT_NE(text.find("CPU temperature: not read"), std::string::npos) << text;
+    EXPECT_NE(text.find("Values no hardware gives, shown as not read: gpu-temperature -273.1"), std::string::npos) << text;
     EXPECT_NE(text.find("Not on this machine: cpu-temperature"), std::string::npos) << text;
-
-    log.passes.resize(1);
-    const StressSummary one = summarizeStress(log);
-    EXPECT_TRUE(std::isnan(one.stabilityPercent));
-    EXPECT_NE(formatStressSummary(one, {}).find("needs two complete passes"), std::string::npos);
 }

@@ -86,7 +86,7 @@ TEST_F(StressProgram, EndsByItsDurationWithThePassCutShortAndOneCheck) {
 }
 
 TEST_F(StressProgram, ASignalEndsItCleanlyWithItsLogAndTheShellsStatus) {
-    for (const auto& [signal, status] : {std::pair{"INT", 130}, std::pair{"TERM", 143}}) {
+    for (const auto& [signal, status] : {std::pair{"INT", 130}, std::pair{"TERM", 143}, std::pair{"HUP", 129}}) {
         fs::remove_all(dir + "/out");
         const RunnerOutcome run =
             runCommand("/usr/bin/timeout", dir,
@@ -100,5 +100,56 @@ TEST_F(StressProgram, ASignalEndsItCleanlyWithItsLogAndTheShellsStatus) {
         EXPECT_FALSE(stress.passes[0].complete);
         EXPECT_EQ(stress.endReason, "stopped");
         EXPECT_TRUE(stress.checks.empty()) << "a stopped run checked";
+        // Written as the pass went: a sample a second, with the machine's load.
+        EXPECT_GE(stress.samples.size(), 2u) << signal;
+        EXPECT_GE(stress.loads.size(), 2u) << signal;
     }
+}
+
+// Killed mid-pass, the log holds what the pass had reached, to the last second.
+TEST_F(StressProgram, KilledMidPassTheLogKeepsItsSamples) {
+    const RunnerOutcome run =
+        runCommand("/usr/bin/timeout", dir,
+                   {"-s", "KILL", "3", kBuildDir + "/dozar", "--stress", "1h", "--size", "64x48", "--stress-dir", "out",
+                    "--no-reference-check", "--sensor-root", dir + "/root"},
+                   true, dir);
+    ASSERT_EQ(run.status, 137) << run.out << run.err;
+    const StressLog stress = log();
+    EXPECT_LT(stress.endUs, 0) << "a killed run wrote its end";
+    EXPECT_TRUE(stress.passes.empty());
+    ASSERT_GE(stress.samples.size(), 2u);
+    EXPECT_DOUBLE_EQ(stress.samples.back().gpuClockMhz, 1900);
+}
+
+// A disk that fills (here a file-size limit, as no file system can be mounted in a test):
+// the reason is said once as it happens and the run stops there, its log whole lines.
+TEST_F(StressProgram, ALogThatCannotGrowStopsTheRunWithTheReasonOnce) {
+    const RunnerOutcome run = runCommand("/usr/bin/prlimit", dir,
+                                         {"--fsize=450", kBuildDir + "/dozar", "--stress", "1h", "--size", "64x48",
+                                          "--stress-dir", "out", "--no-reference-check", "--sensor-root", dir + "/root"},
+                                         true, dir);
+    ASSERT_EQ(run.status, 1) << run.out << run.err;
+    const std::string said = "cannot write the stress log " + std::string("out/") + kStressLogName + ": File too large";
+    EXPECT_NE(run.err.find(said), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find(said), run.err.rfind(said)) << "said more than once\n" << run.err;
+    EXPECT_NE(run.out.find("Pass 1 cut short"), std::string::npos) << run.out;
+    const StressLog stress = log();
+    EXPECT_FALSE(stress.cutLastLine);
+    EXPECT_GE(stress.samples.size(), 1u);
+    EXPECT_LE(fs::file_size(dir + "/out/" + kStressLogName), 450u);
+}
+
+// A second run in the same folder keeps the first one's log and takes a name of its own.
+TEST_F(StressProgram, EachRunKeepsItsOwnLog) {
+    for (int n = 1; n <= 2; ++n) {
+        const RunnerOutcome run = runCommand(kBuildDir + "/dozar", dir,
+                                             {"--stress", "1s", "--size", "64x48", "--stress-dir", "out",
+                                              "--no-reference-check", "--sensor-root", dir + "/root"},
+                                             true, dir);
+        ASSERT_EQ(run.status, 0) << run.out << run.err;
+        EXPECT_NE(run.out.find("The log is out/" + stressLogName(n)), std::string::npos) << run.out;
+    }
+    EXPECT_EQ(stressLogName(2), "stress-log-2.txt");
+    EXPECT_EQ(log().durationMs, 1000) << "the first run's log was replaced";
+    EXPECT_FALSE(fs::exists(dir + "/score.txt")) << "a stress run wrote a benchmark record";
 }

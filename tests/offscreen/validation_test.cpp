@@ -175,7 +175,13 @@ TEST_F(Validation, AStressRunsSelfCheckFindsAFaultThatBeginsLate) {
                                              {"--stress", "330s", "--size", kSize, "--stress-dir", out,
                                               "--no-reference-check"},
                                              true, dir);
-        EXPECT_EQ(run.status, c.status) << run.out << run.err;
+        // Without a fault, frame rates on a fast clock on a shared machine may be judged
+        // unstable (4): the self-check, not the stability, is what this measures.
+        if (c.fault == nullptr && run.status == kStressUnstableStatus) {
+            EXPECT_NE(run.out.find("Result: FAIL (stability"), std::string::npos) << run.out;
+        } else {
+            EXPECT_EQ(run.status, c.status) << run.out << run.err;
+        }
         StressLog log;
         std::string error;
         ASSERT_TRUE(parseStressLog(readWholeFile(dir + "/" + out + "/" + kStressLogName), log, error)) << error;

@@ -49,7 +49,7 @@ protected:
         setPictureRoot(fs::current_path().string() + "/");
         dir = makeTempDir("dozar-stress");
         previous = fs::current_path();
-        // The passes append their records to score.txt here.
+        // A pass that appended a record to score.txt would do so here.
         fs::current_path(dir);
         context = std::make_unique<OffscreenContext>(kWidth, kHeight, kSurfaceless);
         // The clock runs 10 ms on at every reading, so a pass of the film's 107.5 s takes a
@@ -134,8 +134,8 @@ TEST_F(StressRunTest, PlaysWholePassesUntilTheTimeIsUpAndChecksBetweenThem) {
     EXPECT_FALSE(log.passes[2].complete);
     EXPECT_GE(log.passes[2].endUs, 250000000);
     EXPECT_EQ(log.endReason, "time-up");
-    // Each whole pass is a benchmark run with its record; the cut one has none.
-    EXPECT_EQ(records(), 2);
+    // The passes' figures go to the log, never into the score history.
+    EXPECT_EQ(records(), 0);
 
     ASSERT_EQ(log.checks.size(), 2u);
     EXPECT_EQ(log.checks[0].afterPass, 1);
@@ -148,8 +148,10 @@ TEST_F(StressRunTest, PlaysWholePassesUntilTheTimeIsUpAndChecksBetweenThem) {
     const StressSummary summary = summarizeStress(log);
     EXPECT_EQ(summary.completePasses, 2);
     EXPECT_TRUE(summary.partialPass);
-    EXPECT_GT(summary.stabilityPercent, 0);
-    EXPECT_LE(summary.stabilityPercent, 100);
+    // The first is the warm-up: one judged pass has nothing to be stable against.
+    EXPECT_EQ(summary.judgedPasses, 1);
+    EXPECT_FALSE(stabilityJudged(summary));
+    EXPECT_FALSE(stressFailed(summary));
 }
 
 // The checks after a pass start from the GL state of a fresh context, as the software side's

@@ -24,7 +24,8 @@ namespace {
 
 const std::string kBuildDir = DOZAR_BUILD_DIR;
 
-// Two passes and a cut one; the GPU gives a temperature, no clock; one moment changed.
+// A warm-up, two judged passes and a cut one; the GPU gives a temperature, no clock; one
+// moment changed; other processes took 2 % of the CPU time.
 StressLog sampleLog() {
     StressLog log;
     log.renderer = "llvmpipe (LLVM 15.0.6, 256 bits)";
@@ -32,13 +33,13 @@ StressLog sampleLog() {
     log.height = 240;
     log.durationMs = 250000;
     log.missing = {"gpu-clock"};
-    for (int n = 1; n <= 3; ++n) {
+    for (int n = 1; n <= 4; ++n) {
         StressPass p;
         p.number = n;
         p.startUs = (n - 1) * 110000000LL;
-        p.endUs = n < 3 ? p.startUs + 107510000 : 250000000;
-        p.complete = n < 3;
-        p.averageFps = n == 1 ? 60 : 57;
+        p.endUs = n < 4 ? p.startUs + 107510000 : 350000000;
+        p.complete = n < 4;
+        p.averageFps = n == 3 ? 57 : 60;
         p.frames = long(p.averageFps * 107.5);
         for (double& fps : p.sceneFps) fps = p.averageFps;
         for (int w = 0; w < 107; ++w) p.rate.push_back(p.averageFps + (w % 9) - 4);
@@ -50,11 +51,12 @@ StressLog sampleLog() {
         m.gpuTemperatureC = 50 + s / 10.0;
         m.coreMhz = {2400, NAN};
         log.samples.push_back(m);
+        log.loads.push_back({m.us, 2, 45});
     }
-    log.checks = {{1, 108000000, 18, 0, 0}, {2, 218000000, 18, 1, 0}};
+    log.checks = {{1, 108000000, 18, 0, 0}, {2, 218000000, 18, 1, 0}, {3, 328000000, 18, 0, 0}};
     log.artifacts = {{2, 218000000, 4, 49500, "first-pass", 38.5, 0.004}};
-    log.memory = {{0, 90000}, {250000000, 90100}};
-    log.endUs = 250000000;
+    log.memory = {{0, 90000}, {350000000, 90100}};
+    log.endUs = 350000000;
     log.endReason = "time-up";
     return log;
 }
@@ -102,18 +104,30 @@ TEST(StressResultFiles, JsonHasEveryPassSampleAndTheSummary) {
     const json j = json::parse(text);
     EXPECT_TRUE(isStressResults(text));
     EXPECT_EQ(j["kind"], "stress");
-    ASSERT_EQ(j["passes"].size(), 3u);
-    EXPECT_EQ(j["passes"][2]["complete"], false);
+    ASSERT_EQ(j["passes"].size(), 4u);
+    EXPECT_EQ(j["passes"][3]["complete"], false);
+    EXPECT_EQ(j["passes"][0]["warm_up"], true);
+    EXPECT_EQ(j["passes"][1]["warm_up"], false);
+    EXPECT_DOUBLE_EQ(j["passes"][1]["others_cpu_percent"].get<double>(), 2.0);
     EXPECT_EQ(j["passes"][0]["frame_rate"].size(), 107u);
     ASSERT_EQ(j["samples"].size(), 250u);
     EXPECT_TRUE(j["samples"][0]["gpu_clock_mhz"].is_null()) << "a value not read is null, not a number";
     EXPECT_TRUE(j["samples"][0]["core_mhz"][1].is_null());
     const json& s = j["summary"];
-    EXPECT_EQ(s["complete_passes"], 2);
+    EXPECT_EQ(s["complete_passes"], 3);
+    EXPECT_EQ(s["judged_passes"], 2);
+    EXPECT_EQ(s["warm_up_pass"], 1);
     EXPECT_DOUBLE_EQ(s["stability_percent"].get<double>(), 95.0);
     EXPECT_EQ(s["stable"], false);
+    EXPECT_EQ(s["worst_pass"], 3);
+    EXPECT_EQ(s["scene_stability_percent"].size(), 9u);
     EXPECT_DOUBLE_EQ(s["trend_percent"].get<double>(), -5.0);
     EXPECT_EQ(s["artifacts"], 1);
+    // The JSON's verdict is the summary's: an artifact and a stability under the mark.
+    EXPECT_EQ(s["result"], "fail");
+    EXPECT_NE(s["reason"].get<std::string>().find("1 artifact in 3 checks; stability 95.0 %"), std::string::npos)
+        << s["reason"];
+    EXPECT_TRUE(s["busy_passes"].empty());
     EXPECT_DOUBLE_EQ(s["gpu_temperature_c"]["max"].get<double>(), 74.9);
     EXPECT_TRUE(s["gpu_clock_mhz"]["min"].is_null());
     EXPECT_EQ(j["machine"]["missing_sensors"], json::array({"gpu-clock"}));
@@ -135,7 +149,7 @@ TEST(StressResultFiles, CsvHasARowPerPassAndSample) {
         passes += line.rfind("pass,", 0) == 0;
         samples += line.rfind("sample,", 0) == 0;
     }
-    EXPECT_EQ(passes, 3);
+    EXPECT_EQ(passes, 4);
     EXPECT_EQ(samples, 250);
 }
 
@@ -188,4 +202,48 @@ TEST_F(StressFiles, ShortOffscreenStressRunWritesItsFiles) {
     EXPECT_TRUE(fs::exists(dir + "/s.csv"));
     EXPECT_TRUE(fs::exists(dir + "/s.svg"));
     EXPECT_TRUE(fs::exists(dir + "/out/stress-log.txt"));
+}
+
+// What the machine says is outside input: a driver's name that is not UTF-8 goes into the
+// JSON as U+FFFD; a sensor panel of huge values still gets its bounded ticks and is drawn.
+TEST_F(StressFiles, OddTextAndHugeValuesStillMakeEveryFile) {
+    StressLog log = sampleLog();
+    log.sensors = "GPU card0 (\xff\xfe" "amdgpu\xc3), CPU k10temp Tctl";
+    log.renderer = "llvmpipe \xe2\x82";
+    for (StressSample& m : log.samples) m.gpuTemperatureC = 5e15, m.coreMhz = {1e300, 1e300};
+    const json j = json::parse(formatStressJson(log, MachineInfo{}));
+    EXPECT_EQ(j["machine"]["sensors"], "GPU card0 (\xef\xbf\xbd\xef\xbf\xbd" "amdgpu\xef\xbf\xbd), CPU k10temp Tctl");
+    std::string error;
+    for (const char* name : {"/huge.png", "/huge.svg"}) {
+        EXPECT_TRUE(writeStressPlot(dir + name, log, {600, 400}, error)) << error;
+        EXPECT_GT(fs::file_size(dir + name), 0u);
+    }
+}
+
+TEST_F(StressFiles, CompareRefusesAnEmptySide) {
+    const std::string empty = dir + "/empty.json";
+    std::ofstream(empty) << "{\"schema_version\": 3, \"resolution\": \"800x600\", \"runs\": []}";
+    const RunnerOutcome run = runRunner(kBuildDir, dir, {"--compare", empty, empty});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("its list of runs is empty"), std::string::npos) << run.err;
+}
+
+// Result files are whole or absent: under a file-size limit the JSON and the plot do not fit
+// and are not left behind cut (nor their temporary names), the small CSV is written whole.
+TEST_F(StressFiles, ResultFilesAreWrittenWholeOrNotAtAll) {
+    const RunnerOutcome run = runCommand(
+        "/usr/bin/prlimit", dir,
+        {"--fsize=2500", kBuildDir + "/dozar-run", "--offscreen", "--stress", "2s", "--resolution", "320x240",
+         "--screenshot-dir", dir + "/out", "--json", dir + "/s.json", "--csv", dir + "/s.csv", "--plot", dir + "/s.png"},
+        true);
+    EXPECT_EQ(run.status, 1) << run.out << run.err;
+    EXPECT_NE(run.err.find("cannot write " + dir + "/s.json: File too large"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("cannot write the plot " + dir + "/s.png"), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(dir + "/s.json"));
+    EXPECT_FALSE(fs::exists(dir + "/s.png"));
+    ASSERT_TRUE(fs::exists(dir + "/s.csv"));
+    const std::string csv = readWholeFile(dir + "/s.csv");
+    EXPECT_EQ(csv.back(), '\n');
+    for (const auto& entry : fs::directory_iterator(dir))
+        EXPECT_EQ(entry.path().string().find(".part-"), std::string::npos) << entry.path();
 }

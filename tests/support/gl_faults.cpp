@@ -4,12 +4,15 @@
 // goes wrong only once it has run that long (as a GPU that fails when hot): the fault holds
 // from then on, on the process's monotonic clock (a preloaded fast clock's, when there is
 // one), counted from its first GL call here. Only the faults of calls made all along (blend,
-// cull-front, drop-50 and the faults of one object) can begin late; the others act on
+// cull-front, drop-50, slow and the faults of one object) can begin late; the others act on
 // start-up's calls. The faults of one object know it by its texture: textures are loaded in
-// a fixed order at start-up, and the program binds each before it draws with it.
+// a fixed order at start-up, and the program binds each before it draws with it. The slow
+// fault draws every picture right and takes DOZAR_GL_FAULT_DELAY_US (2000 by default)
+// longer for each frame's clear, as a GPU that throttles when hot.
 #include <GL/gl.h>
 #include <dlfcn.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -26,7 +29,7 @@ double monotonicSeconds() {
 
 enum class Fault {
     kNone, kBlend, kCullFront, kLight80, kLight95, kDrop50, kShift1, kNearest,
-    kSwap128, kDiffuse95, kMinNearest, kBlendContrail, kDropStores, kShiftDraken
+    kSwap128, kDiffuse95, kMinNearest, kBlendContrail, kDropStores, kShiftDraken, kSlow
 };
 
 struct FaultName {
@@ -48,6 +51,7 @@ const FaultName kFaults[] = {
     {"blend-contrail", Fault::kBlendContrail},  // the bomber's contrails blended additively
     {"drop-stores", Fault::kDropStores},        // the fighter's two stores (small meshes) left out
     {"shift-draken", Fault::kShiftDraken},      // the fighter's body one pixel to the right
+    {"slow", Fault::kSlow},                     // each clear delayed, the pictures right
 };
 
 // Which texture each load made, in load order: the 5th texture loaded is the fighter's
@@ -239,6 +243,11 @@ void glDrawArrays(GLenum mode, GLint first, GLsizei count) {
 void glClear(GLbitfield mask) {
     static const auto real = next<void (*)(GLbitfield)>("glClear");
     static bool shifted = false;
+    static const useconds_t delayUs = [] {
+        const char* text = std::getenv("DOZAR_GL_FAULT_DELAY_US");
+        return useconds_t(text != nullptr ? std::atoi(text) : 2000);
+    }();
+    if (activeFault() == Fault::kSlow) usleep(delayUs);
     if (activeFault() == Fault::kShift1 && !shifted) {
         shifted = true;
         static const auto getIntegerv = next<void (*)(GLenum, GLint*)>("glGetIntegerv");

@@ -199,6 +199,10 @@ bool parseResultSet(const std::string& text, ResultSet& set, std::string& error)
         error = "its resolution or renderer is not a text";
         return false;
     }
+    if (runs.items.empty()) {
+        error = "its list of runs is empty: nothing to compare";
+        return false;
+    }
     set.resolution = resolution.text;
     set.renderer = renderer.text.empty() ? "unknown" : renderer.text;
     if (!readSession(root, set, error)) return false;

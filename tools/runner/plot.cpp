@@ -53,8 +53,7 @@ public:
             cairo_stroke(cr_);
             text(x(s), height_ - kBottom + 18, std::to_string(int(s)), 11, 0.5);
         }
-        const double step = plotTickStep(maxFps_, 6.0);
-        for (double f = 0; f <= maxFps_ + 1e-9; f += step) {
+        for (double f : plotTicks(0, maxFps_, 6.0)) {
             cairo_move_to(cr_, kLeft - 5, y(f));
             cairo_line_to(cr_, kLeft, y(f));
             cairo_stroke(cr_);
@@ -201,6 +200,20 @@ double plotTickStep(double range, double ticks) {
     for (double m : {1.0, 2.0, 5.0})
         if (raw <= m * magnitude) return m * magnitude;
     return 10.0 * magnitude;
+}
+
+std::vector<double> plotTicks(double low, double high, double ticks) {
+    std::vector<double> values;
+    const double step = plotTickStep(high - low, ticks);
+    if (!std::isfinite(low) || !std::isfinite(high) || !std::isfinite(step) || step <= 0) return values;
+    // Counted, not added up: each value from its index, so rounding cannot stall the loop.
+    const double first = std::ceil(low / step);
+    for (int i = 0; i < kMaxPlotTicks; ++i) {
+        const double v = (first + i) * step;
+        if (v > high + step * 1e-9) break;
+        values.push_back(v);
+    }
+    return values;
 }
 
 bool finishPlot(cairo_t* cr, cairo_surface_t* surface, const std::string& path, bool svg, std::string& error) {

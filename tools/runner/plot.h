@@ -50,3 +50,8 @@ void plotText(cairo_t* cr, double x, double y, const std::string& text, double s
 double plotTextWidth(cairo_t* cr, const std::string& text, double size, bool bold = false);
 // A round step (1, 2 or 5 times a power of ten) giving about ticks ticks over range.
 double plotTickStep(double range, double ticks);
+// The values at which an axis from low to high gets its ticks, about ticks of them at that
+// step: never more than kMaxPlotTicks, whatever the range (a huge value makes the step
+// vanish beside it), none for a range that is not finite.
+constexpr int kMaxPlotTicks = 50;
+std::vector<double> plotTicks(double low, double high, double ticks);

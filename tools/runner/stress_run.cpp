@@ -4,8 +4,11 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "contract/frame_stats.h"
@@ -121,8 +124,13 @@ int runStressSession(const RunnerOptions& options) {
     fs::create_directories(workDir, ignored);
     // The stress folder was made, if missing, by the output paths' check.
     const std::string stressDir = fs::absolute(options.screenshotDir).string();
-    const std::string logPath = stressDir + "/" + kStressLogName;
-    fs::remove(logPath, ignored);
+    // The program takes the first free name, as here: an earlier run's log is kept.
+    const std::string logName = freeStressLogName(stressDir);
+    if (logName.empty()) {
+        say("%s holds 9999 stress logs already; choose another --screenshot-dir\n", stressDir.c_str());
+        return 1;
+    }
+    const std::string logPath = stressDir + "/" + logName;
     std::vector<std::string> args = {optionArgument(kStressOption), std::to_string(options.stressMs / 1000) + "s",
                                      optionArgument(kStressDirOption), stressDir};
     if (options.offscreen)
@@ -131,8 +139,9 @@ int runStressSession(const RunnerOptions& options) {
     else
         args.push_back(optionArgument(kWindowOption));
     if (!options.sensorRoot.empty()) args.insert(args.end(), {optionArgument(kSensorRootOption), options.sensorRoot});
-    say("stress run of %lld s (%s, %dx%d); its log and any artifact's pictures go to %s\n", options.stressMs / 1000,
-        options.offscreen ? "off-screen" : "in the window", options.width, options.height, stressDir.c_str());
+    say("stress run of %lld s (%s, %dx%d); its log goes to %s, any artifact's pictures beside it\n",
+        options.stressMs / 1000, options.offscreen ? "off-screen" : "in the window", options.width, options.height,
+        logPath.c_str());
 
     int status = 1;
     bool forwarded = false;
@@ -163,7 +172,7 @@ int runStressSession(const RunnerOptions& options) {
         if (options.offscreen) {
             ProgramProcess process(program, workDir, temp + "/stderr.txt", args);
             status = followProgram(process, meanwhile);
-            if (status != 0 && status != kStressArtifactStatus && !forwarded)
+            if (status != 0 && status != kStressArtifactStatus && status != kStressUnstableStatus && !forwarded)
                 say("the program %s\n%s", process.howItEnded().c_str(), process.standardErrorTail().c_str());
         } else {
             display = std::make_unique<DisplayServer>();
@@ -184,15 +193,26 @@ int runStressSession(const RunnerOptions& options) {
         return 1;
     }
     follower.show(log);
+    if (log.cutLastLine) say("the stress log's last line was cut short (the program died as it wrote it); it is left out\n");
     if (log.endUs < 0) say("the stress log has no end: the program stopped before it could finish it\n");
     std::fputs(formatStressSummary(summarizeStress(log), log.missing).c_str(), stdout);
 
     std::string failures;
     const MachineInfo machine = describeMachine();
-    for (const auto& [path, text] : {std::pair{options.jsonPath, formatStressJson(log, machine)},
-                                     std::pair{options.csvPath, formatStressCsv(log)}}) {
-        const std::string why = path.empty() ? "" : writeWholeFile(path, text);
-        if (!why.empty()) failures += "cannot write " + path + ": " + why + "\n";
+    const struct {
+        const std::string& path;
+        std::function<std::string()> text;
+    } files[] = {{options.jsonPath, [&] { return formatStressJson(log, machine); }},
+                 {options.csvPath, [&] { return formatStressCsv(log); }}};
+    for (const auto& file : files) {
+        if (file.path.empty()) continue;
+        std::string why;
+        try {
+            why = writeWholeFile(file.path, file.text());
+        } catch (const std::exception& error) {
+            why = error.what();
+        }
+        if (!why.empty()) failures += "cannot write " + file.path + ": " + why + "\n";
     }
     if (!options.plotPath.empty() &&
         !writeStressPlot(options.plotPath, log, {options.plotWidth, options.plotHeight}, error))
@@ -206,5 +226,8 @@ int runStressSession(const RunnerOptions& options) {
     if (log.endUs < 0 && status == 0) return 1;
     // Stopped by a signal: as a shell reports it, unless an artifact was found.
     if (interruptSignal() != 0 && status != kStressArtifactStatus) return 128 + interruptSignal();
+    // The program's verdict is the log's: a FAIL that the log shows is the runner's too.
+    const StressSummary summary = summarizeStress(log);
+    if (status == 0 && stressFailed(summary)) return summary.artifacts > 0 ? kStressArtifactStatus : kStressUnstableStatus;
     return status;
 }
