@@ -9,7 +9,6 @@
 #include "app/validation.h"
 #include "contract/program_options.h"
 
-
 // Which front end plays the film.
 enum class FrontEnd {
     kWindowed,
