@@ -238,7 +238,7 @@ TEST_F(InstallEndToEnd, LauncherTakesRelativeFoldersFromWhereItWasStarted) {
                                        {"--stress", "1s", "--size", "64x48", "--no-reference-check", "--moments-per-scene", "1"},
                                        true, elsewhere);
     EXPECT_EQ(o.status, 0) << o.err;
-    EXPECT_NE(o.out.find("the log is " + fs::canonical(data).string() + "/qor-dozar/"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("The log is " + fs::canonical(data).string() + "/qor-dozar/"), std::string::npos) << o.out;
     unsetenv("XDG_DATA_HOME");
 }
 

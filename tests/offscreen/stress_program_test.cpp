@@ -129,7 +129,7 @@ TEST_F(StressProgram, ALogThatCannotGrowStopsTheRunWithTheReasonOnce) {
                                           "--stress-dir", "out", "--no-reference-check", "--sensor-root", dir + "/root"},
                                          true, dir);
     ASSERT_EQ(run.status, 1) << run.out << run.err;
-    const std::string said = "cannot write the stress log " + std::string("out/") + kStressLogName + ": File too large";
+    const std::string said = "cannot write the stress log " + dir + "/out/" + kStressLogName + ": File too large";
     EXPECT_NE(run.err.find(said), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find(said), run.err.rfind(said)) << "said more than once\n" << run.err;
     EXPECT_NE(run.out.find("Pass 1 cut short"), std::string::npos) << run.out;
@@ -147,7 +147,7 @@ TEST_F(StressProgram, EachRunKeepsItsOwnLog) {
                                               "--no-reference-check", "--sensor-root", dir + "/root"},
                                              true, dir);
         ASSERT_EQ(run.status, 0) << run.out << run.err;
-        EXPECT_NE(run.out.find("The log is out/" + stressLogName(n)), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("The log is " + dir + "/out/" + stressLogName(n)), std::string::npos) << run.out;
     }
     EXPECT_EQ(stressLogName(2), "stress-log-2.txt");
     EXPECT_EQ(log().durationMs, 1000) << "the first run's log was replaced";

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "json_reader.h"
+#include "results.h"
 #include "run_runner.h"
 #include "store.h"
 #include "temp_dir.h"
@@ -154,7 +155,7 @@ TEST_F(StoreThroughRunner, BadInputEndsWithOneLineAndTheFilesWritten) {
             JsonValue parsed;
             std::string error;
             ASSERT_TRUE(parseJson(readWholeFile(dir + "/r.json"), parsed, error)) << error;
-            EXPECT_EQ(parsed["schema_version"].number, 3);
+            EXPECT_EQ(parsed["schema_version"].number, kResultsSchemaVersion);
         }
     }
 }

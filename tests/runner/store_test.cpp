@@ -217,7 +217,8 @@ TEST_P(Store, RefusesWhatIsNoResultFileAndSavesNothingOfIt) {
     auto store = open();
     const std::string good = syntheticResultJson({10750}, kScenes, "2026-12-01T10:00:00+00:00");
     std::string older = good;
-    older.replace(older.find("\"schema_version\": 3"), 19, "\"schema_version\": 2");
+    const std::string current = "\"schema_version\": " + std::to_string(kResultsSchemaVersion);
+    older.replace(older.find(current), current.size(), "\"schema_version\": 2");
     const struct {
         const char* name;
         std::string text;

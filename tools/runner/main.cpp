@@ -1,4 +1,5 @@
 // dozar-run: runs the benchmark from scripts and CI, as a person would run it.
+#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -11,6 +12,8 @@
 #include "stress_run.h"
 
 int main(int argc, char** argv) {
+    // Past a file-size limit a write fails (EFBIG) and is said, instead of ending the runner.
+    std::signal(SIGXFSZ, SIG_IGN);
     RunnerOptions options;
     std::string error;
     if (!parseOptions(argc, argv, options, error)) {

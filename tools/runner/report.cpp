@@ -331,6 +331,15 @@ std::string runSetReport(const ResultsContext& context, const std::vector<RunRes
     return page("Benchmark runs, " + context.resolution, std::to_string(runs.size()) + " run(s) of the film", body);
 }
 
+// The runs far outside their side (stalls) that the comparison left out, as a sentence.
+std::string leftOutText(const std::vector<LeftOutRun>& leftOut) {
+    std::string text;
+    for (const LeftOutRun& run : leftOut)
+        text += std::string(text.empty() ? " Left out as far outside the rest of its side: " : ", ") + run.side +
+                "'s run " + std::to_string(run.run) + " (" + signedPercent(run.offPercent) + " against its side's median)";
+    return text.empty() ? text : text + ".";
+}
+
 std::string comparisonReport(const ResultSet& a, const ResultSet& b) {
     const ComparisonTable table = compareSets(a, b);
     const Comparison& o = table.overall;
@@ -374,6 +383,10 @@ std::string comparisonReport(const ResultSet& a, const ResultSet& b) {
                                      "the level its row was tested at, so a row is faster or slower exactly when its "
                                      "interval leaves out 0. Means are geometric means of the runs' rates; the "
                                      "difference is B's mean over A's, minus 1." +
+                                     (table.paired ? std::string(" One A/B session: each run is compared with the "
+                                                                 "other side's run of its pair.")
+                                                   : std::string()) +
+                                     leftOutText(table.leftOut) +
                                      "</p>\n");
     if (!lines[0].points.empty()) {
         // The interval as a whisker per scene rather than a line through the scenes.

@@ -136,6 +136,8 @@ Figures figuresOf(const json& document) {
     if (!runs.is_array()) throw StoreError("not a result file (no runs)");
     for (const json& run : runs) {
         if (!run.is_object() || !run["invalid_reason"].is_null() || !run["score"].is_number()) continue;
+        // --until-precise's pilot runs plan the rest and count in no figure.
+        if (run.contains("pilot") && run["pilot"].is_boolean() && run["pilot"].get<bool>()) continue;
         overall.push_back(run["score"].get<double>() / (kFilmLengthMs / 1000.0));
         if (!run.contains("scenes")) continue;
         for (const json& scene : run["scenes"]) {
