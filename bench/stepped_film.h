@@ -5,7 +5,7 @@
 
 #include "app/frame.h"
 #include "app/offscreen.h"
-#include "core/film_length.h"
+#include "contract/film_length.h"
 #include "core/gl.h"
 #include "core/resolutions.h"
 #include "platform/offscreen_context.h"

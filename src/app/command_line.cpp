@@ -168,7 +168,7 @@ bool setNoReference(const std::string&, CommandLine& o, std::string&) {
 const ProgramOption kProgramOptions[] = {
     {"help", nullptr, setHelp, "print this text and exit", true, true},
     {"version", nullptr, setVersion, "print the version and exit", true, true},
-    {"offscreen", nullptr, setFrontEnd<FrontEnd::kOffscreen>,
+    {kOffscreenOption, nullptr, setFrontEnd<FrontEnd::kOffscreen>,
      "one benchmark run without a window or X server; prints the renderer and the score", true, true},
     {"validate", "DIR", setFrontEndDirectory<FrontEnd::kValidate>,
      "film moments on the chosen renderer against Mesa's llvmpipe in a clean environment; "
@@ -194,15 +194,15 @@ const ProgramOption kProgramOptions[] = {
      "--validate and --stress: a moment's largest share of pixels off by more than 24 of 255 (default 0.05)",
      false, true},
     {"junit", "FILE", setJunit, "--validate: also a JUnit XML report, one test case a moment", false, false},
-    {"stress", "DURATION", setStress,
+    {kStressOption, "DURATION", setStress,
      "the film pass after pass until DURATION (90s, 30m, 2h, 1h30m) is over or SIGINT, without a window unless "
      "--window; the moments are checked between passes; exit status 3 on an artifact, 128+N on signal N",
      true, true},
-    {"stress-dir", "DIR", setStressFolder<&StressSettings::dir>,
+    {kStressDirOption, "DIR", setStressFolder<&StressSettings::dir>,
      "where --stress writes its log and the pictures of artifacts (default: the working directory)", false, true},
-    {"sensor-root", "DIR", setStressFolder<&StressSettings::sensorRoot>, "--stress: read /sys under DIR (default /)",
+    {kSensorRootOption, "DIR", setStressFolder<&StressSettings::sensorRoot>, "--stress: read /sys under DIR (default /)",
      false, true},
-    {"window", nullptr, setWindow,
+    {kWindowOption, nullptr, setWindow,
      "--stress in the benchmark's window: its benchmark button starts the first pass, the title shows the "
      "pass and the time left, Escape stops", false, true},
     {"no-reference-check", nullptr, setNoReference, "--stress compares the moments with the first pass only", false, true},
@@ -233,8 +233,8 @@ const struct {
     {"min-psnr", kComparing},
     {"max-off", kComparing},
     {"junit", bit(FrontEnd::kValidate)},
-    {"stress-dir", kStressRuns},
-    {"sensor-root", kStressRuns},
+    {kStressDirOption, kStressRuns},
+    {kSensorRootOption, kStressRuns},
     {"no-reference-check", kStressRuns},
 };
 

@@ -7,13 +7,7 @@
 #include "app/offscreen.h"
 #include "app/stress.h"
 #include "app/validation.h"
-
-// The options validation also gives its reference side (without the leading "--"): one
-// spelling for the option table and the child's command line.
-inline constexpr char kSizeOption[] = "size";
-inline constexpr char kPicturesOption[] = "pictures";
-inline constexpr char kMomentsPerSceneOption[] = "moments-per-scene";
-inline constexpr char kReferenceSideOption[] = "software-moments";
+#include "contract/program_options.h"
 
 // Which front end plays the film.
 enum class FrontEnd {

@@ -1,7 +1,7 @@
 #include "app/input.h"
 
+#include "app/run_observer.h"
 #include "app/score.h"
-#include "app/tick.h"
 #include "core/frame_log.h"
 #include "core/process.h"
 #include "core/state.h"

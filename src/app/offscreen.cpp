@@ -8,16 +8,16 @@
 #include <stdexcept>
 
 #include "app/frame.h"
-#include "app/progress_line.h"
+#include "app/gl_setup.h"
 #include "app/input.h"
-#include "core/messages.h"
-#include "core/renderer_kind.h"
+#include "app/progress_line.h"
 #include "app/score.h"
-#include "app/startup.h"
 #include "app/tick.h"
 #include "app/timer_queue.h"
-#include "core/film_length.h"
+#include "contract/film_length.h"
+#include "contract/renderer_kind.h"
 #include "core/frame_log.h"
+#include "core/messages.h"
 #include "core/progress_text.h"
 #include "core/state.h"
 #include "core/toolkit.h"
@@ -189,6 +189,12 @@ int runOffscreenBenchmark(const OffscreenSettings& settings) {
         printError("off-screen run failed: %s", error.what());
         return 1;
     }
+}
+
+std::string momentName(const FilmMoment& moment) {
+    char name[48];
+    std::snprintf(name, sizeof name, "scene%d-%06dms", moment.scene, moment.runTimeMs);
+    return name;
 }
 
 std::vector<FilmMoment> filmMoments(int perScene) {

@@ -3,6 +3,7 @@
 // moments reached by stepping the clock in exact timeline ticks.
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "core/resolutions.h"
@@ -64,6 +65,9 @@ struct FilmMoment {
 // before a moment is counted in the same second as the moment's own and the moment's
 // frame-rate counter stays empty.
 std::vector<FilmMoment> filmMoments(int perScene = 2);
+
+// "scene2-013000ms": the stem of a moment's picture files.
+std::string momentName(const FilmMoment& moment);
 
 // Rows of 8-bit RGB, top row first.
 using Frame = std::vector<uint8_t>;

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/runner_contract.h"
+#include "contract/runner_contract.h"
 #include "core/state.h"
 #include "core/toolkit.h"
 

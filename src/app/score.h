@@ -3,7 +3,7 @@
 #include <ctime>
 #include <string>
 
-#include "core/film_length.h"
+#include "contract/film_length.h"
 
 // Frames per second from the score: one over the run's fixed length in seconds.
 constexpr double kAverageFpsFactor = 1000.0 / kFilmLengthMs;

@@ -7,12 +7,11 @@
 #include <filesystem>
 #include <string>
 
-#include "aircraft/draken.h"
-#include "aircraft/tu95.h"
 #include "app/command_line.h"
 #include "app/frame.h"
 #include "app/input.h"
 #include "app/offscreen.h"
+#include "app/reference_side.h"
 #include "app/score.h"
 #include "app/tick.h"
 #include "app/stress.h"
@@ -24,16 +23,9 @@
 #include "core/toolkit.h"
 #include "platform/output_path.h"
 #include "scenery/pictures.h"
-#include "scenery/runway.h"
-#include "scenery/sky.h"
-#include "scenery/terrain.h"
 #include "timeline/timeline.h"
-#include "ui/digits.h"
-#include "ui/menu.h"
 
 namespace {
-
-const GLfloat lightAmbient[4] = {0.1f, 0.1f, 0.1f, 0.1f};
 
 // The toolkit names the window's class after itself; desktops match the window to its
 // entry by this class. Without a GLX window (tests) there is nothing to name.
@@ -52,27 +44,6 @@ void setWindowClass() {
 }
 
 }  // namespace
-
-void setUpGlState() {
-    glEnable(GL_LIGHTING);
-    glEnable(GL_LIGHT0);
-    glEnable(GL_COLOR_MATERIAL);
-    glEnable(GL_NORMALIZE);
-    glLightfv(GL_LIGHT0, GL_AMBIENT, lightAmbient);
-    glClearColor(0.424f, 0.639f, 0.725f, 1.0f);
-}
-
-void loadAllTextures() {
-    // Texture names are created in this order.
-    loadDigitsTexture();
-    loadMenuTextures();
-    loadDrakenTextures();
-    loadRunwayTextures();
-    loadSky1Texture();
-    loadTerrainTextures();
-    loadSky2Textures();
-    loadTu95Textures();
-}
 
 void findPictureRoot() {
     const std::vector<std::string> candidates = pictureRootCandidates();

@@ -1,19 +1,13 @@
 #pragma once
 // Creates the window and its GL state, registers the callbacks, loads every texture and
 // enters the main loop. Returns only if the toolkit's main loop does.
+#include "app/gl_setup.h"  // the window sets up as the runs without one do
 #include "core/identity.h"
 
 typedef struct _XDisplay Display;  // as Xlib declares it
 
 constexpr int kWindowStartX = 80;  // px from the screen's left edge
 constexpr int kWindowStartY = 50;  // px from the screen's top edge
-
-// The GL state every frame relies on: lighting, light 0, colour material, normalisation,
-// the ambient colour and the clear colour.
-void setUpGlState();
-
-// Every picture of the program, from textures/ under the picture root.
-void loadAllTextures();
 
 // Chooses the picture root (the working directory, beside the executable, the installed data);
 // when none holds every picture, says once on standard error which are missing and where it looked.

@@ -10,13 +10,15 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/difference_picture.h"
+#include "app/frame_comparison.h"
+#include "app/reference_side.h"
 #include "app/score.h"
-#include "app/validation.h"
+#include "contract/frame_stats.h"
 #include "core/frame_log.h"
 #include "core/gl.h"
 #include "core/messages.h"
 #include "core/state.h"
-#include "frame_stats.h"
 #include "platform/clock.h"
 #include "platform/png_file.h"
 #include "timeline/timeline.h"

@@ -9,10 +9,28 @@
 #include <string>
 #include <vector>
 
+#include "app/frame_comparison.h"
 #include "app/offscreen.h"
-#include "app/stress.h"
+#include "contract/stress_log.h"
 #include "platform/sensors.h"
-#include "platform/stress_log.h"
+
+// What a stress run is asked for, from the command line.
+struct StressSettings {
+    OffscreenSettings offscreen;
+    long long durationMs = 0;
+    std::string dir = ".";          // the stress log and the pictures of artifacts
+    std::string sensorRoot = "/";   // where /sys is read from
+    bool reference = true;          // also compare each check with the reference side
+    // Its thresholds (--min-psnr, --max-off) and pictures' folder, as for a validation.
+    ValidationSettings validation;
+    int sensorIntervalMs = 1000;    // 0: no sampling
+    // Draws the reference moments when reference is set; empty: the reference side in a child
+    // process, as validation does.
+    std::function<std::vector<Frame>(size_t momentCount)> referenceSource;
+};
+
+// Ends the stress run at the end of the frame being drawn, as SIGINT and SIGTERM do.
+void requestStressStop();
 
 // Why the stress run asks to stop: 0 while none asked; the signal's number (SIGINT, SIGTERM,
 // SIGHUP); kStopAskedByUser (Escape, requestStressStop); or kStopWriteFailed (the log could

@@ -8,6 +8,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "app/run_observer.h"
 #include "app/stress.h"
 #include "app/stress_session.h"
 #include "app/tick.h"

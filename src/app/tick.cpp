@@ -1,6 +1,7 @@
 #include "app/tick.h"
 
 #include "app/input.h"
+#include "app/run_observer.h"
 #include "app/score.h"
 #include "core/frame_log.h"
 #include "core/process.h"
@@ -12,17 +13,11 @@
 
 namespace {
 
-const BenchmarkRunObserver* runObserver = nullptr;
-
-void tell(void (*BenchmarkRunObserver::*event)()) {
-    if (runObserver != nullptr && runObserver->*event != nullptr) (runObserver->*event)();
-}
-
 void carryOut(MenuRequest request) {
     switch (request) {
         case MenuRequest::StartRun:
             applyResolution();
-            if (demoMode == 0) tell(&BenchmarkRunObserver::started);
+            if (demoMode == 0) benchmarkRunStarted();
             break;
         case MenuRequest::Quit:
             endProcess();
@@ -59,7 +54,7 @@ void endRun() {
     sceneReady = 0;
     writeScoreFile();
     computeScoreDigits();
-    tell(&BenchmarkRunObserver::ended);
+    benchmarkRunEnded();
 }
 
 }  // namespace
@@ -67,10 +62,6 @@ void endRun() {
 void handleMenuClick() { carryOut(takeMenuPress()); }
 
 void startFilm(int demo) { carryOut(playFilm(demo)); }
-
-void observeBenchmarkRuns(const BenchmarkRunObserver* observer) { runObserver = observer; }
-
-void benchmarkRunAborted() { tell(&BenchmarkRunObserver::aborted); }
 
 void timelineTick(int) {
     toolkitTimer(kTickPeriodMs, timelineTick, 0);

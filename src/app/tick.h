@@ -10,15 +10,3 @@ void handleMenuClick();
 
 // What the benchmark (0) and demo (1) buttons do: the film plays from scene 1 at the chosen size.
 void startFilm(int demo);
-
-// Told when a benchmark run starts (its size applied), ends with its record written, or is
-// aborted: the windowed stress run plays its passes through these. Each may be nullptr.
-struct BenchmarkRunObserver {
-    void (*started)();
-    void (*ended)();
-    void (*aborted)();
-};
-// nullptr, the default, tells no one.
-void observeBenchmarkRuns(const BenchmarkRunObserver* observer);
-// Escape has aborted a benchmark run.
-void benchmarkRunAborted();

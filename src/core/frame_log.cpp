@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/runner_contract.h"
+#include "contract/runner_contract.h"
 #include "core/toolkit.h"
 #include "platform/clock.h"
 

@@ -2,19 +2,7 @@
 // The optional frame log: with DOZAR_FRAME_LOG naming a file, every counted frame of a
 // benchmark run is stamped into memory reserved at start-up, and the file is written when
 // the run ends or is aborted. While the film plays it neither allocates nor does I/O.
-//
-// File format, version 1 (text, one item per line):
-//   dozar-frame-log 1
-//   vendor <GL_VENDOR>
-//   renderer <GL_RENDERER>
-//   version <GL_VERSION>
-//   window <width> <height>
-//   swap-control <extension found, or none>
-//   swap-interval-0 <yes|no>
-//   length <microseconds from the run's start to its end or abort>
-//   status <complete|aborted|overflow>
-//   frames <count>
-//   then one line per frame: <microseconds since the run's start> <scene 1..9>
+// The file's format: contract/frame_log_file.h.
 
 #include <cstdint>
 

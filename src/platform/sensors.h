@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/stress_log.h"
+#include "contract/stress_log.h"
 #include "platform/stress_log_file.h"
 
 constexpr int kMaxSensorCores = 256;

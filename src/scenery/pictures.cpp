@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "contract/runner_contract.h"
 #include "scenery/texture.h"
 
 #ifndef DOZAR_DATA_DIR

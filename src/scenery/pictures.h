@@ -124,6 +124,5 @@ struct PictureSearch {
 // Looks at each candidate in turn; only regular files count.
 PictureSearch findPictures(const std::vector<std::string>& candidates);
 
-// The one line printed when pictures are missing; the runner looks for its start.
-inline constexpr char kMissingPicturesPrefix[] = "dozar: pictures missing";
+// The one line printed when pictures are missing, starting with kMissingPicturesPrefix.
 std::string missingPicturesMessage(const PictureSearch& search, const std::vector<std::string>& candidates);

@@ -2,7 +2,7 @@
 // cloud sky, fighter, bomber), its start values and its timed phases (rates per ms, degrees
 // per ms for rotations). Aircraft axes: +x nose, +y up, +z right wing tip, so a rotation
 // about x banks, about y turns and about z pitches.
-#include "core/film_length.h"
+#include "contract/film_length.h"
 #include "core/frame_log.h"
 #include "core/state.h"
 #include "core/toolkit.h"

@@ -3,6 +3,7 @@
 #include "core/gl.h"
 #include "core/state.h"
 #include "scenery/pictures.h"
+#include "ui/textured_quads.h"
 
 unsigned int digitsTexture = 0;
 
@@ -26,11 +27,7 @@ const DigitRow scoreRow = {5.0f, -2.0f, -1.0f, -12.0f};
 // Begin and end even for a blank slot, which issues no vertex.
 void drawSlot(const DigitRow& row, int slot, int digit) {
     glEnable(GL_BLEND);
-    glBindTexture(GL_TEXTURE_2D, digitsTexture);
-    glEnable(GL_TEXTURE_2D);
-    glBegin(GL_QUADS);
-    glNormal3f(0.0f, 0.0f, 1.0f);
-    glColor3f(1.0f, 1.0f, 1.0f);
+    beginTexturedQuads(digitsTexture);
     if (digit >= 0 && digit <= 9) {
         const float left = kCell * float(digit % kAtlasColumns);
         const float right = left + kCell;

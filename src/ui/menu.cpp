@@ -7,6 +7,7 @@
 #include "core/toolkit.h"
 #include "scenery/pictures.h"
 #include "ui/menu_layout.h"
+#include "ui/textured_quads.h"
 
 unsigned int mainMenuTexture = 0;
 unsigned int settingsTexture = 0;
@@ -97,11 +98,7 @@ float dialAngle(const DialMark (&marks)[N], int largest, int size) {
 // ---- Drawing ----
 
 void drawBackground(unsigned int texture) {
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glEnable(GL_TEXTURE_2D);
-    glBegin(GL_QUADS);
-    glNormal3f(0.0f, 0.0f, 1.0f);
-    glColor3f(1.0f, 1.0f, 1.0f);
+    beginTexturedQuads(texture);
     glTexCoord2f(kLeftS, 0.0f);
     glVertex3f(-kMenuHalfWidth, -kMenuHalfHeight, kBackgroundZ);
     glTexCoord2f(kRightS, 0.0f);
@@ -152,11 +149,7 @@ void drawCheckMark() {
     const float top = kCheckTop - checkMarkOffset;
     // The mark's alpha lets the box picture show around it.
     glEnable(GL_BLEND);
-    glBindTexture(GL_TEXTURE_2D, checkTexture);
-    glEnable(GL_TEXTURE_2D);
-    glBegin(GL_QUADS);
-    glNormal3f(0.0f, 0.0f, 1.0f);
-    glColor3f(1.0f, 1.0f, 1.0f);
+    beginTexturedQuads(checkTexture);
     glTexCoord2f(kLeftS, 0.0f);
     glVertex3f(kCheckLeft, bottom, kCheckMarkZ);
     glTexCoord2f(kRightS, 0.0f);

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "contract/stress_log.h"
 #include "core/identity.h"
 #include "fast_clock.h"
-#include "platform/stress_log.h"
 #include "program_test.h"
 #include "run_runner.h"
 #include "scoped_environment.h"

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "frame_log_file.h"
-#include "frame_stats.h"
+#include "contract/frame_log_file.h"
+#include "contract/frame_stats.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);

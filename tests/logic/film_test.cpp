@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/film_length.h"
+#include "contract/film_length.h"
 #include "logic_fixture.h"
 #include "score_dir.h"
 

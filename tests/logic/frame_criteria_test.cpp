@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "app/difference_picture.h"
+#include "app/frame_comparison.h"
 #include "app/frame_criteria.h"
-#include "app/validation.h"
 
 namespace {
 

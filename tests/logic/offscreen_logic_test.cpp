@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/difference_picture.h"
 #include "app/offscreen.h"
 #include "app/tick.h"
+#include "app/reference_side.h"
 #include "app/timer_queue.h"
 #include "app/validation.h"
 #include "logic_fixture.h"

@@ -12,6 +12,7 @@
 
 #include "app/command_line.h"
 #include "app/startup.h"
+#include "contract/runner_contract.h"
 #include "fake_glut.h"
 #include "logic_fixture.h"
 #include "scenery/pictures.h"

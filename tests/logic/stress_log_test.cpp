@@ -6,8 +6,8 @@
 
 #include "app/command_line.h"
 #include "app/stress.h"
+#include "contract/stress_log.h"
 #include "core/progress_text.h"
-#include "platform/stress_log.h"
 
 TEST(StressDuration, ReadsUnitsAndRefusesTheRest) {
     const struct {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/difference_picture.h"
 #include "app/offscreen.h"
 #include "app/score.h"
 #include "app/validation.h"

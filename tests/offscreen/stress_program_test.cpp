@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/stress_log.h"
+#include "contract/stress_log.h"
 #include "run_runner.h"
 #include "temp_dir.h"
 

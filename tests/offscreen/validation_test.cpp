@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "app/offscreen.h"
+#include "contract/stress_log.h"
 #include "fast_clock.h"
-#include "platform/stress_log.h"
 #include "run_runner.h"
 #include "scoped_environment.h"
 #include "temp_dir.h"

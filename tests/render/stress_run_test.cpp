@@ -14,15 +14,15 @@
 
 #include "app/offscreen.h"
 #include "app/stress.h"
+#include "contract/stress_log.h"
 #include "core/gl.h"
 #include "core/state.h"
 #include "core/toolkit.h"
 #include "fake_glut.h"
 #include "platform/offscreen_context.h"
-#include "platform/stress_log.h"
 #include "scenery/pictures.h"
-#include "timeline/timeline.h"
 #include "temp_dir.h"
+#include "timeline/timeline.h"
 
 namespace fs = std::filesystem;
 

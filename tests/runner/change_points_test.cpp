@@ -5,7 +5,7 @@
 #include <random>
 
 #include "change_points.h"
-#include "core/film_length.h"
+#include "contract/film_length.h"
 #include "history.h"
 
 namespace {

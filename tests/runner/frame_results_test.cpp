@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "compare.h"
+#include "contract/frame_log_file.h"
+#include "contract/frame_stats.h"
 #include "failure.h"
-#include "frame_log_file.h"
-#include "frame_stats.h"
 #include "json_reader.h"
 #include "machine.h"
 #include "plot.h"

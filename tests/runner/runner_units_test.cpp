@@ -10,14 +10,14 @@
 #include <vector>
 
 #include "ab_session.h"
+#include "contract/score_record.h"
 #include "core/resolutions.h"
-#include "platform/output_path.h"
 #include "options.h"
-#include "record.h"
+#include "platform/output_path.h"
 #include "results.h"
+#include "run_runner.h"
 #include "session.h"
 #include "stats.h"
-#include "run_runner.h"
 #include "temp_dir.h"
 
 namespace fs = std::filesystem;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/film_length.h"
+#include "contract/film_length.h"
 #include "results.h"
 
 // One valid run with this score and these per-scene frame rates (scenes left out draw nothing).

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "frame_stats.h"
+#include "contract/frame_stats.h"
 #include "significance.h"
 
 // The newest result files this runner reads; older ones back to 1 are read too.

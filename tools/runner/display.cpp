@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "failure.h"
+#include "platform/child_pipe.h"
 
 namespace {
 
@@ -48,16 +49,12 @@ DisplayServer::~DisplayServer() {
 }
 
 void DisplayServer::startXvfb() {
-    int fds[2];
-    if (pipe(fds) != 0) throw RunFailure("cannot make a pipe to start Xvfb");
     const pid_t runner = getpid();
-    xvfb_ = fork();
-    if (xvfb_ < 0) throw RunFailure("cannot fork to start Xvfb");
-    if (xvfb_ == 0) {
+    ChildPipe child;
+    const ChildStart started = startChildWithPipe(child, false, [runner](int writeEnd) {
         // SIGTERM, so that it removes its lock file as it ends with the runner.
         endWithParent(runner, SIGTERM);
         ownProcessGroup(0);
-        close(fds[0]);
         const int null = open("/dev/null", O_RDWR);
         if (null >= 0) {
             dup2(null, 0);
@@ -65,26 +62,28 @@ void DisplayServer::startXvfb() {
             dup2(null, 2);
         }
         // Xvfb picks a free display number and writes it to this descriptor once it is ready.
-        const std::string fd = std::to_string(fds[1]);
+        const std::string fd = std::to_string(writeEnd);
         execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", kScreen, "-nolisten", "tcp", "-noreset",
                static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    });
+    if (started == ChildStart::kNoPipe) throw RunFailure("cannot make a pipe to start Xvfb");
+    if (started == ChildStart::kNoFork) throw RunFailure("cannot fork to start Xvfb");
+    xvfb_ = child.pid;
+    const int readEnd = child.readEnd;
     ownProcessGroup(xvfb_);
-    close(fds[1]);
     trackChild(xvfb_, SIGTERM);
     std::string number;
     const long end = monotonicMs() + kStartTimeoutMs;
     while (number.empty() || number.back() != '\n') {
-        pollfd p{fds[0], POLLIN, 0};
+        pollfd p{readEnd, POLLIN, 0};
         const long left = end - monotonicMs();
         if (left <= 0 || interruptRequested()) break;
         if (poll(&p, 1, int(left)) <= 0) continue;
         char c = 0;
-        if (read(fds[0], &c, 1) != 1) break;
+        if (read(readEnd, &c, 1) != 1) break;
         number += c;
     }
-    close(fds[0]);
+    close(readEnd);
     if (number.empty() || number.back() != '\n') {
         stopXvfb();
         throw RunFailure("there is no DISPLAY and Xvfb could not be started (is the package xvfb installed?)");

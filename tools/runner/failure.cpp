@@ -16,9 +16,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <thread>
 #include <vector>
+
+#include "input_file.h"
 
 namespace {
 
@@ -115,12 +116,7 @@ std::string makeTempDir() {
 
 namespace {
 
-std::string commandOf(const std::string& pid) {
-    std::ifstream file("/proc/" + pid + "/comm");
-    std::string name;
-    std::getline(file, name);
-    return name;
-}
+std::string commandOf(const std::string& pid) { return readFirstLine("/proc/" + pid + "/comm"); }
 
 }  // namespace
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "core/film_length.h"
+#include "contract/film_length.h"
 #include "significance.h"
 
 namespace {

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 
 bool readInputFile(const std::string& path, std::string& text, std::string& error, size_t mostBytes) {
     // Non-blocking, so that opening a FIFO with no writer returns at once.
@@ -38,4 +40,18 @@ bool readInputFile(const std::string& path, std::string& text, std::string& erro
     }
     close(fd);
     return ok;
+}
+
+std::string readWholeText(const std::string& path) {
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+std::string readFirstLine(const std::string& path) {
+    std::ifstream file(path);
+    std::string line;
+    std::getline(file, line);
+    return line;
 }

@@ -4,8 +4,9 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
+
+#include "input_file.h"
 
 void parseCpuInfo(const std::string& text, std::string& model, int& cores) {
     std::istringstream in(text);
@@ -28,10 +29,7 @@ void parseCpuInfo(const std::string& text, std::string& model, int& cores) {
 
 MachineInfo describeMachine() {
     MachineInfo machine;
-    std::ifstream file("/proc/cpuinfo");
-    std::stringstream text;
-    text << file.rdbuf();
-    parseCpuInfo(text.str(), machine.cpuModel, machine.cpuCores);
+    parseCpuInfo(readWholeText("/proc/cpuinfo"), machine.cpuModel, machine.cpuCores);
     utsname names{};
     machine.kernel = uname(&names) == 0
                          ? std::string(names.sysname) + " " + names.release + " " + names.machine

@@ -9,11 +9,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/film_length.h"
+#include "contract/film_length.h"
+#include "contract/stress_log.h"
 #include "core/identity.h"
 #include "core/resolutions.h"
 #include "core/usage_lines.h"
-#include "platform/stress_log.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "frame_stats.h"
+#include "contract/frame_stats.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "frame_log_file.h"
+#include "contract/frame_log_file.h"
 
 struct PlotRun {
     std::string label;

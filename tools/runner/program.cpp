@@ -7,10 +7,10 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "failure.h"
+#include "input_file.h"
+#include "platform/child_pipe.h"
 
 ProgramProcess::ProgramProcess(const std::string& path, const std::string& workDir, const std::string& stderrPath,
                                const std::vector<std::string>& args)
@@ -21,16 +21,12 @@ ProgramProcess::ProgramProcess(const std::string& path, const std::string& workD
     argv.push_back(nullptr);
     // A close-on-exec pipe carries errno back when exec fails, so that a missing or
     // non-executable program is told apart from one that exits with status 127.
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) throw RunFailure("cannot make a pipe to start the program");
     const pid_t runner = getpid();
-    pid_ = fork();
-    if (pid_ < 0) throw RunFailure("cannot fork to start the program");
-    if (pid_ == 0) {
+    ChildPipe child;
+    const ChildStart started = startChildWithPipe(child, true, [&](int writeEnd) {
         // Killed with the runner, so that it never plays on and appends a record later.
         endWithParent(runner, SIGKILL);
         ownProcessGroup(0);
-        close(fds[0]);
         int error = 0;
         if (chdir(workDir.c_str()) != 0) error = errno;
         const int err = open(stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -44,18 +40,20 @@ ProgramProcess::ProgramProcess(const std::string& path, const std::string& workD
             execv(path.c_str(), argv.data());
             error = errno;
         }
-        if (write(fds[1], &error, sizeof error) < 0) _exit(126);
-        _exit(127);
-    }
+        if (write(writeEnd, &error, sizeof error) < 0) _exit(126);
+    });
+    if (started == ChildStart::kNoPipe) throw RunFailure("cannot make a pipe to start the program");
+    if (started == ChildStart::kNoFork) throw RunFailure("cannot fork to start the program");
+    pid_ = child.pid;
+    const int readEnd = child.readEnd;
     ownProcessGroup(pid_);
-    close(fds[1]);
     trackChild(pid_, SIGKILL);
     int error = 0;
     ssize_t got = 0;
     do {
-        got = read(fds[0], &error, sizeof error);
+        got = read(readEnd, &error, sizeof error);
     } while (got < 0 && errno == EINTR);
-    close(fds[0]);
+    close(readEnd);
     if (got == ssize_t(sizeof error)) {
         int status = 0;
         waitpid(pid_, &status, 0);
@@ -93,10 +91,7 @@ std::string ProgramProcess::howItEnded() const {
 }
 
 std::string ProgramProcess::standardErrorTail() const {
-    std::ifstream file(stderrPath_);
-    std::stringstream text;
-    text << file.rdbuf();
-    std::string s = text.str();
+    std::string s = readWholeText(stderrPath_);
     constexpr size_t kTail = 2000;
     if (s.size() > kTail) s = "..." + s.substr(s.size() - kTail);
     return s;

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 
+#include "contract/frame_stats.h"
 #include "core/identity.h"
-#include "frame_stats.h"
+#include "platform/output_path.h"
 #include "plot.h"
 #include "significance.h"
 #include "stats.h"
@@ -546,10 +546,7 @@ std::string historyReport(const History& history, const std::string& filterText)
 }
 
 bool writeReport(const std::string& path, const std::string& html, std::string& error) {
-    std::ofstream file(path);
-    file << html;
-    file.close();
-    if (file) return true;
+    if (writeWholeFile(path, html).empty()) return true;
     error = "cannot write --report " + path;
     return false;
 }

@@ -8,7 +8,7 @@
 #include "compare.h"
 #include "history.h"
 #include "machine.h"
-#include "platform/stress_log.h"
+#include "contract/stress_log.h"
 #include "results.h"
 
 std::string runSetReport(const ResultsContext& context, const std::vector<RunResult>& runs);

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "frame_log_file.h"
-#include "frame_stats.h"
+#include "contract/frame_log_file.h"
+#include "contract/frame_stats.h"
+#include "contract/score_record.h"
 #include "machine.h"
-#include "record.h"
 #include "significance.h"
 
 // Raised whenever a field of the result files changes meaning or goes away.

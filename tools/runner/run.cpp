@@ -16,17 +16,17 @@
 #include <memory>
 #include <sstream>
 
-#include "core/film_length.h"
+#include "contract/film_length.h"
+#include "contract/frame_log_file.h"
+#include "contract/frame_stats.h"
+#include "contract/program_options.h"
+#include "contract/runner_contract.h"
+#include "contract/score_record.h"
 #include "core/progress_text.h"
 #include "core/resolutions.h"
-#include "core/runner_contract.h"
 #include "failure.h"
-#include "frame_log_file.h"
-#include "frame_stats.h"
 #include "machine.h"
 #include "program.h"
-#include "record.h"
-#include "scenery/pictures.h"
 #include "ui/menu_layout.h"
 #include "window.h"
 
@@ -569,7 +569,7 @@ void Run::offscreenBenchmark(RunResult& result) {
     frameLogPath_ = temp_.path() + "/frames.log";
     setenv(kFrameLogVariable, frameLogPath_.c_str(), 1);
     program_ = std::make_unique<ProgramProcess>(programPath_, workDir_, temp_.path() + "/stderr.txt",
-                                                std::vector<std::string>{"--offscreen", "--size",
+                                                std::vector<std::string>{optionArgument(kOffscreenOption), optionArgument(kSizeOption),
                                                                          std::to_string(options_.width) + "x" +
                                                                              std::to_string(options_.height)});
     while (program_->running()) {

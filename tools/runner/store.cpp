@@ -5,12 +5,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "compare.h"
-#include "core/film_length.h"
+#include "contract/film_length.h"
 #include "core/identity.h"
+#include "input_file.h"
 #include "machine.h"
 #include "results.h"
 #include "significance.h"
@@ -153,13 +153,6 @@ Figures figuresOf(const json& document) {
     return figures;
 }
 
-std::string readFileText(const std::string& path) {
-    std::ifstream file(path);
-    std::string text;
-    std::getline(file, text);
-    return text;
-}
-
 }  // namespace
 
 std::vector<StoreConnection::Row> StoreConnection::query(const std::string& sql,
@@ -201,7 +194,7 @@ std::string defaultStorePath() {
 
 std::string thisMachineId() {
     for (const char* path : {"/etc/machine-id", "/var/lib/dbus/machine-id"}) {
-        const std::string id = readFileText(path);
+        const std::string id = readFirstLine(path);
         if (!id.empty()) return id;
     }
     return "";

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "options.h"
-#include "platform/stress_log.h"
+#include "contract/stress_log.h"
 #include "results.h"
 
 // The run set into the store and onto the --report page, after its files are written. One

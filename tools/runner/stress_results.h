@@ -4,9 +4,9 @@
 // boundaries, the temperatures and the clocks beneath.
 #include <string>
 
+#include "contract/stress_log.h"
 #include "machine.h"
 #include "plot.h"
-#include "platform/stress_log.h"
 
 // Written in the JSON's "kind" so that --compare can tell a stress run from benchmark runs.
 constexpr const char* kStressResultsKind = "stress";

@@ -9,17 +9,17 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
-#include <fstream>
 #include <memory>
-#include <sstream>
 
+#include "contract/frame_stats.h"
+#include "contract/program_options.h"
+#include "contract/renderer_kind.h"
 #include "core/progress_text.h"
-#include "core/renderer_kind.h"
 #include "display.h"
 #include "failure.h"
-#include "frame_stats.h"
-#include "platform/output_path.h"
+#include "input_file.h"
 #include "machine.h"
+#include "platform/output_path.h"
 #include "program.h"
 #include "run.h"
 #include "store_command.h"
@@ -28,13 +28,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string readText(const std::string& path) {
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 // Prints what the log holds beyond what was printed before: the renderer (and a warning for
 // a software one, as a benchmark run gives), passes, checks, artifacts.
@@ -138,13 +131,14 @@ int runStressSession(const RunnerOptions& options) {
         return 1;
     }
     const std::string logPath = stressDir + "/" + logName;
-    std::vector<std::string> args = {"--stress", std::to_string(options.stressMs / 1000) + "s", "--stress-dir", stressDir};
+    std::vector<std::string> args = {optionArgument(kStressOption), std::to_string(options.stressMs / 1000) + "s",
+                                     optionArgument(kStressDirOption), stressDir};
     if (options.offscreen)
-        args.insert(args.end(), {"--size", std::to_string(options.width) + "x" + std::to_string(options.height),
-                                 "--pictures", fs::absolute(fs::path(program)).parent_path().string()});
+        args.insert(args.end(), {optionArgument(kSizeOption), std::to_string(options.width) + "x" + std::to_string(options.height),
+                                 optionArgument(kPicturesOption), fs::absolute(fs::path(program)).parent_path().string()});
     else
-        args.push_back("--window");
-    if (!options.sensorRoot.empty()) args.insert(args.end(), {"--sensor-root", options.sensorRoot});
+        args.push_back(optionArgument(kWindowOption));
+    if (!options.sensorRoot.empty()) args.insert(args.end(), {optionArgument(kSensorRootOption), options.sensorRoot});
     say("stress run of %lld s (%s, %dx%d); its log goes to %s, any artifact's pictures beside it\n",
         options.stressMs / 1000, options.offscreen ? "off-screen" : "in the window", options.width, options.height,
         logPath.c_str());
@@ -169,7 +163,7 @@ int runStressSession(const RunnerOptions& options) {
             say("the stress run did not end within its time and a margin; stopping it\n");
             process.kill();
         }
-        if (!parseStressLog(readText(logPath), log, error)) return;
+        if (!parseStressLog(readWholeText(logPath), log, error)) return;
         follower.show(log);
         progress.show(log);
     };
@@ -194,7 +188,7 @@ int runStressSession(const RunnerOptions& options) {
     fs::remove_all(temp, ignored);
     forgetTempDir(temp);
 
-    if (!parseStressLog(readText(logPath), log, error)) {
+    if (!parseStressLog(readWholeText(logPath), log, error)) {
         say("no usable stress log in %s: %s\n", logPath.c_str(), error.c_str());
         return 1;
     }

@@ -10,7 +10,7 @@
 
 #include "common/maths.h"
 #include "common/noise.h"
-#include "core/film_length.h"
+#include "contract/film_length.h"
 #include "core/identity.h"
 #include "core/resolutions.h"
 #include "pictures/menu_layout.h"

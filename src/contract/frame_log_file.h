@@ -1,6 +1,20 @@
 #pragma once
-// Reads the frame log the program writes when DOZAR_FRAME_LOG names a file.
-#include "core/renderer_kind.h"  // isSoftwareRenderer, for the results
+// The frame log the program writes when DOZAR_FRAME_LOG names a file (core/frame_log.h), and
+// its reader.
+//
+// File format, version 1 (text, one item per line):
+//   dozar-frame-log 1
+//   vendor <GL_VENDOR>
+//   renderer <GL_RENDERER>
+//   version <GL_VERSION>
+//   window <width> <height>
+//   swap-control <extension found, or none>
+//   swap-interval-0 <yes|no>
+//   length <microseconds from the run's start to its end or abort>
+//   status <complete|aborted|overflow>
+//   frames <count>
+//   then one line per frame: <microseconds since the run's start> <scene 1..9>
+#include "contract/renderer_kind.h"  // isSoftwareRenderer, for the results
 #include <string>
 #include <vector>
 

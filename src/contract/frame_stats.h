@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/film_length.h"
-#include "frame_log_file.h"
+#include "contract/film_length.h"
+#include "contract/frame_log_file.h"
 
 
 // The scene playing at this run time (1..9; 9 past the end).

@@ -1,4 +1,4 @@
-#include "platform/stress_log.h"
+#include "contract/stress_log.h"
 
 #include <sys/stat.h>
 

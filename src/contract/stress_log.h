@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "core/film_length.h"
+#include "contract/film_length.h"
 
 // The first stress run's log in a folder; later ones get names of their own (stressLogName).
 constexpr const char* kStressLogName = "stress-log.txt";

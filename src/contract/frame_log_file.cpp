@@ -1,8 +1,8 @@
-#include "frame_log_file.h"
+#include "contract/frame_log_file.h"
 
 #include <sstream>
 
-#include "core/runner_contract.h"
+#include "contract/runner_contract.h"
 
 namespace {
 

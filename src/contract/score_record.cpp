@@ -1,8 +1,8 @@
-#include "record.h"
+#include "contract/score_record.h"
 
 #include <regex>
 
-#include "core/runner_contract.h"
+#include "contract/runner_contract.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 // What the program writes and the runner reads: the score file, the program's words when it
-// cannot keep a record, the record's lines, and the frame log's variable and header. Both
-// sides include this header, so that a change reaches both.
+// cannot keep a record or find its pictures, the record's lines, and the frame log's
+// variable and header. Both sides include this header, so that a change reaches both.
 
 // ---- score.txt, in the program's working directory ----
 inline constexpr char kScoreFileName[] = "score.txt";
@@ -9,6 +9,8 @@ inline constexpr char kScoreFileName[] = "score.txt";
 // the run with the program's own words when it finds one.
 inline constexpr char kScoreOpenError[] = "There was an error opening score.txt";
 inline constexpr char kScoreWriteError[] = "There was an error writing score.txt";  // then ": <reason>"
+// The start of the one line printed when pictures are missing; the runner looks for it.
+inline constexpr char kMissingPicturesPrefix[] = "dozar: pictures missing";
 
 // ---- One record ----
 // A date line in English whatever the locale ("Www Mmm dd hh:mm:ss yyyy"), then the lines of
@@ -23,7 +25,7 @@ inline constexpr char kRecordPattern[] =
     "([^\n]*)\nResolution (\\d{1,9}) x (\\d{1,9})\nAverage FPS (\\d+\\.\\d)\nScore (\\d{1,18})\n\n";
 
 // ---- The frame log ----
-// Names the file the program writes its frame log to (see core/frame_log.h for the format).
+// Names the file the program writes its frame log to (see contract/frame_log_file.h for the format).
 inline constexpr char kFrameLogVariable[] = "DOZAR_FRAME_LOG";
 // The first line: "<kFrameLogMagic> <kFrameLogVersion>".
 inline constexpr char kFrameLogMagic[] = "dozar-frame-log";
