@@ -108,6 +108,9 @@ TEST_P(Store, SavesResultsWithContextAndListsThemByTimeAndFilter) {
                                     syntheticRun(9400, kScenes, "2026-12-01T23:31:00-02:00", "llvmpipe (LLVM 15)")};
     mixed.push_back(syntheticRun(500, kScenes, "2026-12-01T23:32:00-02:00", "llvmpipe (LLVM 15)"));
     mixed.back().invalidReason = "covered window";
+    // A pilot run of --until-precise plans the rest and counts in no figure.
+    mixed.push_back(syntheticRun(20000, kScenes, "2026-12-01T23:29:00-02:00", "llvmpipe (LLVM 15)"));
+    mixed.back().pilot = true;
     const std::string earlier = formatJson(syntheticContext("640x480"), mixed);
     StoreContext laterContext = context("2026-12-02T10:00:00+01:00", "m1", {{"driver", "abc123"}, {"branch", "main"}});
     StoreContext earlierContext = context("2026-12-01T23:30:00-02:00", "m2", {{"driver", "def456"}});
@@ -122,7 +125,7 @@ TEST_P(Store, SavesResultsWithContextAndListsThemByTimeAndFilter) {
     // 2026-12-02T01:30Z before 2026-12-02T09:00Z.
     EXPECT_EQ(all[0].id, earlierId);
     EXPECT_EQ(all[1].id, laterId);
-    // Medians of the valid runs only: the invalid run's 500 counts for nothing.
+    // Medians of the valid runs only: the invalid run's 500 and the pilot's 20000 count for nothing.
     EXPECT_EQ(all[0].runs, 2);
     EXPECT_NEAR(all[0].overallFps, 9200 / 107.5, 1e-9);
     EXPECT_NEAR(all[1].overallFps, 10965 / 107.5, 1e-9);
