@@ -1,7 +1,9 @@
 // The store's SQLite engine: one file, found or made; writers take turns on the file's lock.
 #include <sqlite3.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "store.h"
 
@@ -21,8 +23,8 @@ public:
         }
         sqlite3_busy_timeout(db_, busyTimeoutMs);
         // Readers never wait for a writer; a history query runs beside a saving runner.
-        execute("PRAGMA journal_mode = WAL");
-        execute("PRAGMA foreign_keys = ON");
+        executeWaiting("PRAGMA journal_mode = WAL");
+        executeWaiting("PRAGMA foreign_keys = ON");
     }
     ~SqliteConnection() override { sqlite3_close(db_); }
 
@@ -61,13 +63,30 @@ public:
     }
 
     // IMMEDIATE: the write lock now, so that two writers never both read and then both write.
-    void beginWrite() override { execute("BEGIN IMMEDIATE"); }
+    void beginWrite() override { executeWaiting("BEGIN IMMEDIATE"); }
     // The write lock taken at the transaction's start already keeps everyone else out.
     void lockSchema() override {}
     const char* engineName() const override { return "SQLite"; }
     const char* serialKey() const override { return "INTEGER PRIMARY KEY"; }
 
 private:
+    // A statement that SQLite may refuse at once as busy, without calling its busy handler
+    // (another process switching a new file to WAL, or recovering its WAL index): tried
+    // again until the busy timeout has passed.
+    void executeWaiting(const std::string& sql) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs_);
+        for (;;) {
+            char* message = nullptr;
+            const int code = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &message);
+            const std::string text = message ? message : "";
+            sqlite3_free(message);
+            if (code == SQLITE_OK) return;
+            const bool busy = (code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED;
+            if (!busy || std::chrono::steady_clock::now() >= until) fail(code, text);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+
     [[noreturn]] void fail(int code, const std::string& message) {
         if ((code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED)
             throw StoreError("the store " + path_ + " is locked by another process (waited " +
