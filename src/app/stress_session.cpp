@@ -340,13 +340,7 @@ void StressSession::takeSamples(const StressPass* pass, double* othersPercent) {
     double sum = 0;
     int count = 0;
     sampler_->take([&](const SensorSample& s) {
-        sample_.us = s.microseconds;
-        sample_.gpuTemperatureC = s.gpuTemperatureC;
-        sample_.gpuPowerW = s.gpuPowerW;
-        sample_.gpuFanRpm = s.gpuFanRpm;
-        sample_.gpuClockMhz = s.gpuClockMhz;
-        sample_.cpuTemperatureC = s.cpuTemperatureC;
-        sample_.coreMhz.assign(s.coreMhz, s.coreMhz + s.coreCount);
+        copyToStressSample(s, sample_);
         addToSummary(summary_, sample_);
         for (int sensor = 0; sensor < int(Sensor::Count); ++sensor)
             if ((s.refused & (1u << sensor)) != 0) addRefused(summary_, sensorName(Sensor(sensor)), s.refusedValue[sensor]);

@@ -302,13 +302,7 @@ void SensorSampler::loop(std::shared_ptr<State> state) {
         cpuShares(last, now, sample.othersPercent, sample.ownPercent);
         last = now;
         if (s.log) {
-            line.us = sample.microseconds;
-            line.gpuTemperatureC = sample.gpuTemperatureC;
-            line.gpuPowerW = sample.gpuPowerW;
-            line.gpuFanRpm = sample.gpuFanRpm;
-            line.gpuClockMhz = sample.gpuClockMhz;
-            line.cpuTemperatureC = sample.cpuTemperatureC;
-            line.coreMhz.assign(sample.coreMhz, sample.coreMhz + sample.coreCount);
+            copyToStressSample(sample, line);
             const size_t length = formatStressSampleLine(line, text.data(), text.size());
             if (length > 0) s.log->write(text.data(), length);
             int n = std::snprintf(text.data(), text.size(), "load %lld %.6g %.6g\n", sample.microseconds,
@@ -335,4 +329,14 @@ void SensorSampler::loop(std::shared_ptr<State> state) {
     }
     s.ended = true;
     s.wake.notify_all();
+}
+
+void copyToStressSample(const SensorSample& from, StressSample& to) {
+    to.us = from.microseconds;
+    to.gpuTemperatureC = from.gpuTemperatureC;
+    to.gpuPowerW = from.gpuPowerW;
+    to.gpuFanRpm = from.gpuFanRpm;
+    to.gpuClockMhz = from.gpuClockMhz;
+    to.cpuTemperatureC = from.cpuTemperatureC;
+    to.coreMhz.assign(from.coreMhz, from.coreMhz + from.coreCount);
 }

@@ -37,6 +37,9 @@ struct SensorSample {
     float othersPercent = NAN, ownPercent = NAN;
 };
 
+// The sample as a stress-log line holds it; coreMhz keeps its reserved room when it fits.
+void copyToStressSample(const SensorSample& from, StressSample& to);
+
 // The machine's CPU time counters (clock ticks): all of it, the busy part, this process's.
 struct CpuTimes {
     unsigned long long total = 0, busy = 0, own = 0;

@@ -7,25 +7,15 @@
 #include "contract/frame_stats.h"
 #include "core/identity.h"
 #include "platform/output_path.h"
+#include "core/xml_text.h"
 #include "plot.h"
 #include "significance.h"
 #include "stats.h"
 
 namespace {
 
-std::string escape(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
+// HTML text takes the same escapes as XML text.
+std::string escape(const std::string& text) { return xmlText(text); }
 
 std::string fixed(double value, int decimals) {
     if (!std::isfinite(value)) return "–";
